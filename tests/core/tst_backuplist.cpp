@@ -190,15 +190,16 @@ void TestBackupList::cursorLookups()
 
     // An unsorted list (items added by hand) is searched from just after the cursor.
     TRsBackupList manual;
-    manual.Add(TRsBackupItem(u"/b/"_s, u"x"_s, 1.0, 0));
-    manual.Add(TRsBackupItem(u"/b/"_s, u"a"_s, 1.0, 0));
-    manual.Add(TRsBackupItem(u"/b/"_s, u"X"_s, 1.0, 0));
+    manual.SetBasePath(u"/b/"_s);
+    manual.Add(u"x", 1.0, 0);
+    manual.Add(u"a", 1.0, 0);
+    manual.Add(u"X", 1.0, 0);
     QCOMPARE(manual.IndexOfRelativePath(u"a"), 1);
     QCOMPARE(manual.IndexOfRelativePath(u"x"), 0); // from just after the cursor, wrapping round
     QCOMPARE(manual.IndexOfRelativePath(u"X"), 2);
     QCOMPARE(manual.IndexOfRelativePath(u"x"), 0);
-    QCOMPARE(manual.IndexOf(&manual.Items(1)), 1);
-    QCOMPARE(manual.Remove(&manual.Items(1)), 1);
+    QCOMPARE(manual.IndexOf(manual.Items(1)), 1);
+    QCOMPARE(manual.Remove(manual.Items(1)), 1);
     QCOMPARE(manual.Count(), 2);
     manual.Sort();
     QCOMPARE(manual.Items(0).FileName(), u"/b/X"_s);
@@ -207,7 +208,7 @@ void TestBackupList::cursorLookups()
 void TestBackupList::caseOfNonAsciiLetters()
 {
     TRsBackupList list;
-    list.Add(TRsBackupItem(u"/b/"_s, u"Ä.txt"_s, 1.0, 0));
+    list.Add(u"Ä.txt", 1.0, 0);
     list.Sort();
     QCOMPARE(list.IndexOfRelativePath(u"ä.txt"), -1);
     QCOMPARE(list.IndexOfRelativePath(u"Ä.TXT"), -1);
@@ -254,7 +255,7 @@ void TestBackupList::missingBaseDirectoryLeavesListEmpty()
 {
     QTemporaryDir tmp;
     TRsBackupList list;
-    list.Add(TRsBackupItem(u"/b/"_s, u"old"_s, 1.0, 0));
+    list.Add(u"old", 1.0, 0);
     list.LoadFromBasePath(tmp.path() + u"/missing"_s, {}, true, {});
     QCOMPARE(list.Count(), 0);
     QVERIFY(list.BasePath().isEmpty());
