@@ -188,6 +188,10 @@ void TestPlatform::codecRoundTrip_data()
     QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QString::fromUtf16(u"\xDCF4\xDC90\xDC80\xDC80");
     QTest::newRow("latin-1 name") << QByteArray("r\xe9sum\xe9.doc") << QString::fromUtf16(u"r\xDCE9sum\xDCE9.doc");
     QTest::newRow("valid after invalid") << QByteArray("\xff\xc3\xa9") << QString::fromUtf16(u"\xDCFF\x00E9");
+    // Runs of ASCII between characters of every width and lone bytes, at both ends.
+    QTest::newRow("ascii runs between")
+        << QByteArray("ab\xc3\xa9" "cd\xe3\x81\x8b" "ef\xf0\x9f\x98\x80" "gh\xff" "ij")
+        << QString::fromUtf16(u"ab\x00E9" u"cd\x304B" u"ef\U0001F600" u"gh\xDCFF" u"ij");
     QTest::newRow("escape-like valid char") << QByteArray("\xed\xb2\x80") << QString(); // U+DC80 encoded: invalid bytes
     QByteArray longName(255, 'n');
     longName[100] = '\xfe';
