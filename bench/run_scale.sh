@@ -33,7 +33,7 @@ done
 
 mkdir -p "$WORK"
 RESULTS=$WORK/results-scale-$TREE.txt
-OUT=$WORK/out-scale
+OUT=$WORK/out-scale-$TREE
 : > "$RESULTS"
 source "$HERE/common.sh"
 case $TREE in
