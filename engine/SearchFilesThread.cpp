@@ -44,13 +44,13 @@ void TSearchFilesThread::Execute()
     if (platform::isOnPseudoFileSystem(PathViewOf(FPath)))
         NotRead(QString());
     else
-        SearchFiles(QString(), 0, base.device);
+        SearchFiles(QString(), 0, base.device, nullptr);
     while (!m_deferredLinks.empty() && !m_stopped) {
         const SubDir sub = std::move(m_deferredLinks.front());
         m_deferredLinks.pop_front();
         // Its files come after the rest of the tree: the list is sorted as a whole at the end.
         m_needsSort = true;
-        EnterSubDir(sub);
+        EnterSubDir(sub, nullptr);
         if (IsStopping())
             m_stopped = true;
     }
@@ -95,7 +95,7 @@ void TSearchFilesThread::NotRead(const QString& relativePath)
     m_findings.unlistedPaths.insert(relativePath);
 }
 
-void TSearchFilesThread::EnterSubDir(const SubDir& sub)
+void TSearchFilesThread::EnterSubDir(const SubDir& sub, const platform::OpenDirectory* parent)
 {
     const auto [entered, first] = m_entered.try_emplace(sub.identity, 0);
     if (!first) {
@@ -113,12 +113,19 @@ void TSearchFilesThread::EnterSubDir(const SubDir& sub)
     const quint32 folder = m_scan.paths.AddFolder(sub.key);
     entered->second = folder;
     m_scan.dirs.append({folder, sub.attributes});
-    SearchFiles(sub.key, folder, sub.identity.device);
+    SearchFiles(sub.key, folder, sub.identity.device, parent);
 }
 
-void TSearchFilesThread::SearchFiles(const QString& relativeDir, quint32 folder, uint64_t device)
+void TSearchFilesThread::SearchFiles(const QString& relativeDir, quint32 folder, uint64_t device,
+                                     const platform::OpenDirectory* parent)
 {
-    const QString dirPath = FPath + relativeDir;
+    // A directory is opened by its name in the one above, held open meanwhile, rather than by its
+    // whole path: the system then looks up one name instead of every directory from the top. Only
+    // the upper levels are held open, for the descriptors they take.
+    constexpr size_t kOpenLevels = 32;
+    const bool byName = parent && parent->isOpen() && !relativeDir.isEmpty();
+    const QString dirPath = byName ? relativeDir.sliced(relativeDir.lastIndexOf(u'/', relativeDir.size() - 2) + 1).chopped(1)
+                                   : FPath + relativeDir;
     // The lists of each depth are kept from one directory to the next (a deque keeps them in place
     // while deeper levels are added), so a tree of small directories does not allocate and grow two
     // lists for every directory.
@@ -135,7 +142,8 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, quint32 folder,
     // to have subdirectories takes them out again to merge (see below).
     const qsizetype firstFile = found.size();
     qsizetype entries = 0;
-    const bool listed = platform::enumerateDirectory(PathViewOf(dirPath), m_followLinks, [&](const platform::DirEntry& e) {
+    platform::OpenDirectory* keep = m_depth < kOpenLevels ? &level.dir : nullptr;
+    const bool listed = platform::enumerateDirectory(byName ? parent : nullptr, PathViewOf(dirPath), m_followLinks, [&](const platform::DirEntry& e) {
         ++entries;
         m_entriesFound.fetch_add(1, std::memory_order_relaxed);
         const QStringView name(e.name.data(), qsizetype(e.name.size()));
@@ -198,7 +206,7 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, quint32 folder,
     }, [&](const platform::Path& name, int code) {
         ++entries;
         NotListed(LogErrorEntryStatus, relativeDir + QString::fromUtf16(name.data(), qsizetype(name.size())), code);
-    });
+    }, keep);
     if (IsStopping())
         m_stopped = true;
     if (!listed && !m_stopped) {
@@ -217,8 +225,10 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, quint32 folder,
     std::sort(found.begin() + firstFile, found.end(), [&paths](const TRsFileRecord& x, const TRsFileRecord& y) {
         return RelativePathLess(paths.Text(x.name), paths.Text(y.name));
     });
-    if (subDirs.isEmpty())
+    if (subDirs.isEmpty()) {
+        level.dir.close();
         return;
+    }
     for (qsizetype i = firstFile; i < found.size(); ++i)
         files.append(found.at(i));
     found.resize(firstFile);
@@ -254,10 +264,11 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, quint32 folder,
             continue;
         }
         ++m_depth;
-        EnterSubDir(sub);
+        EnterSubDir(sub, &level.dir);
         --m_depth;
         if (IsStopping())
             m_stopped = true;
     }
     emitFilesBefore(nullptr);
+    level.dir.close();
 }

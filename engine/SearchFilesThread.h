@@ -50,12 +50,14 @@ private:
     {
         QList<TRsFileRecord> files;
         QList<SubDir> subDirs;
+        platform::OpenDirectory dir; // held open while its subdirectories are listed
     };
 
-    // Lists the directory at relativeDir (its folder in the path store), which lies on device.
-    void SearchFiles(const QString& relativeDir, quint32 folder, uint64_t device);
+    // Lists the directory at relativeDir (its folder in the path store), which lies on device: by
+    // its name in parent when that is open, else by its whole path.
+    void SearchFiles(const QString& relativeDir, quint32 folder, uint64_t device, const platform::OpenDirectory* parent);
     // Lists one subdirectory (not yet entered: no directory is listed twice) and what lies below.
-    void EnterSubDir(const SubDir& sub);
+    void EnterSubDir(const SubDir& sub, const platform::OpenDirectory* parent);
     bool IsStopping() const;
     // A path that was not listed completely: its line (key, full path, reason) and its protection.
     void NotListed(const QString& key, const QString& relativePath, int code);

@@ -500,6 +500,17 @@ void TestBackupList::lookupsAcrossTwoTrees_data()
         deep += QString(200, QChar(u'a' + i)) + u'/';
     QTest::newRow("long paths") << QStringList{deep + u"f.txt"_s, deep + u"g.txt"_s, deep.first(402) + u"h"_s, u"top"_s}
                                 << QStringList{deep + u"g.txt"_s, deep.first(402) + u"h"_s, deep + u"z"_s};
+    // Deeper than the scan holds directories open: the lower levels are opened by their whole paths.
+    QStringList deeperSrc;
+    QStringList deeperDst;
+    QString level;
+    for (int i = 0; i < 40; ++i) {
+        level += u"l%1/"_s.arg(i);
+        deeperSrc << level + u"f"_s << level.chopped(1) + u"-side/g"_s;
+        if (i % 3)
+            deeperDst << level + u"f"_s;
+    }
+    QTest::newRow("deep tree") << deeperSrc << deeperDst;
     // Every seventh directory missing in the destination, every eleventh only there.
     QStringList manySrc;
     QStringList manyDst;
