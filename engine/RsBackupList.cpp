@@ -98,7 +98,18 @@ namespace {
 // The first difference of n code units after folding ASCII a-z to A-Z, or 0.
 inline int CompareFolded(const char16_t* pa, const char16_t* pb, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i) {
+    // Names sorted side by side often share a long beginning ('IMG_0001.JPG', 'IMG_0002.JPG'):
+    // it is passed four units at a time.
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, pa + i, sizeof x);
+        std::memcpy(&y, pb + i, sizeof y);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
         char16_t ca = pa[i];
         char16_t cb = pb[i];
         if (ca == cb)

@@ -461,12 +461,25 @@ void TestBackupList::comparisonInPartsIsThatOfWholePaths()
     const QString lone(QChar(0xDCE9)); // a byte that is not UTF-8, as the codec carries it
     const QStringList texts{QString(), u"a"_s, u"A"_s, u"a/b"_s, u"a-b"_s, u"a/"_s, u"ab/c"_s, u"a/b/c.txt"_s,
                             u"A/B/c.TXT"_s, u"\u00e4/x"_s, u"\u00c4/x"_s, u"_x"_s, lone + u"/y"_s,
-                            u"\U0001F600/z"_s, u"a0"_s, u"a/b0"_s};
+                            u"\U0001F600/z"_s, u"a0"_s, u"a/b0"_s,
+                            // long alike beginnings, differing past them in case only or for good
+                            u"IMG_0001.JPG"_s, u"img_0001.jpg"_s, u"IMG_0001.JPG0"_s, u"IMG_0002.jpg"_s, u"abcdEFgh/i"_s,
+                            u"abcdefgh/I"_s};
     auto sign = [](int c) { return (c > 0) - (c < 0); };
+    auto folded = [](QString text) {
+        for (QChar& c : text) {
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 0x20);
+        }
+        return text;
+    };
     for (const QString& a : texts) {
         for (const QString& b : texts) {
             const int whole = sign(CompareRelativePath(a, b));
+            // What the order is: code units after folding a-z alone, then the exact code units.
+            QCOMPARE(whole, sign(folded(a).compare(folded(b))));
             const bool less = RelativePathLess(a, b);
+            QCOMPARE(less, whole < 0 || (whole == 0 && a.compare(b) < 0));
             for (qsizetype i = 0; i <= a.size(); ++i) {
                 for (qsizetype j = 0; j <= b.size(); ++j) {
                     const TRelativePathParts pa{QStringView(a).first(i), QStringView(a).sliced(i)};
