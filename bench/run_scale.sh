@@ -9,6 +9,7 @@
 #                                  or the 100,000-file tree of run.sh
 #   DIST=<program folder>          (default: build/dist beside bench/)
 #   DIST_B=<program folder>        a second build timed in the same rounds (e.g. the one before a change)
+#   DIST_C=<program folder>        a third one
 #   FLOOR=<floor_walk>             (default: build/bench/floor_walk) timed with the no-change runs when
 #                                  built: both trees read and every entry's status taken, nothing else
 #   ROUNDS=<n>                     (default 3) rounds; medians are shown
@@ -20,6 +21,7 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 DIST=${DIST:-$HERE/../build/dist}
 DIST_B=${DIST_B:-}
+DIST_C=${DIST_C:-}
 FLOOR=${FLOOR:-$HERE/../build/bench/floor_walk}
 WORK=${1:-/tmp/tsumiki-bench}
 TREE=${TREE:-million}
@@ -43,10 +45,11 @@ case $TREE in
 esac
 [ "${GENERATE_ONLY:-0}" = 1 ] && { echo "tree ready in $SRC"; exit 0; }
 
-# The program folders: labels A (DIST) and, when given, B (DIST_B).
+# The program folders: labels A (DIST) and, when given, B (DIST_B) and C (DIST_C).
 LABELS=(A)
 declare -A FOLDER=([A]=$DIST)
 if [ -n "$DIST_B" ]; then LABELS+=(B); FOLDER[B]=$DIST_B; fi
+if [ -n "$DIST_C" ]; then LABELS+=(C); FOLDER[C]=$DIST_C; fi
 for l in "${LABELS[@]}"; do
   [ -x "${FOLDER[$l]}/tsumiki" ] || { echo "no program in ${FOLDER[$l]}: cmake --build build --target tsumiki" >&2; exit 1; }
   make_program_folder "${FOLDER[$l]}" "$WORK/program-scale-$l" scale "$SRC" "$OUT/$l"
@@ -103,7 +106,7 @@ run_rounds() {
 
 files=$(find "$SRC" -type f | wc -l)
 say "# $(date -u '+%Y-%m-%d %H:%M UTC') on $(uname -n): $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $(df -T "$WORK" | awk 'NR==2 {print $2}') at $WORK"
-say "# tree $SRC: $files files; rounds: $ROUNDS (medians); A = $DIST${DIST_B:+, B = $DIST_B}"
+say "# tree $SRC: $files files; rounds: $ROUNDS (medians); A = $DIST${DIST_B:+, B = $DIST_B}${DIST_C:+, C = $DIST_C}"
 
 if [[ " $SECTIONS " == *" 1 "* ]]; then
   say "first copy into empty destinations:"
