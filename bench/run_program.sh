@@ -34,21 +34,7 @@ make_small_tree "$SMALL"
 
 # The program folder: the executable, its pictures, a settings file naming one task list that
 # copies the tree into $OUT/program (subdirectories, no mirroring, no verification, log kept).
-rm -rf "$PROG"
-mkdir -p "$PROG"
-cp -a "$DIST/." "$PROG/"
-rm -f "$PROG"/*.ini "$PROG"/*.log
-python3 - "$PROG" "$SMALL" "$OUT/program" <<'PY'
-import os, sys
-prog, src, dst = sys.argv[1:4]
-def write(name, text):
-    with open(os.path.join(prog, name), "wb") as f:
-        f.write(b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le"))
-write("bench.ini", "[General]\nTaskListName=bench\nSaveLog=1\nAddDateStr=0\nTaskCount=1\n\n"
-      "[Task0]\nSrcPath=%s\nDstPath=%s\nIncludingSubDirs=1\nMirroring=0\nVerifying=0\nEnabled=1\n"
-      "ExcludedItemCount=0\n\n" % (src, dst))
-write("tsumiki.ini", "[TaskListManager]\nTaskListCount=1\nTaskList0=%s\n\n" % os.path.join(prog, "bench.ini"))
-PY
+make_program_folder "$DIST" "$PROG" bench "$SMALL" "$OUT/program"
 
 # Wall and processor milliseconds (user + system) of a command, as "wall cpu". On a busy machine the
 # processor time is the steadier measure of what the program itself adds.

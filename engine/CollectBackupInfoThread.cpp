@@ -102,9 +102,9 @@ void TCollectBackupInfoThread::CollectInfoDirCopy()
     const TRsDirList& dst = FDstList->DirList;
     for (int i = 0; i < src.Count(); ++i) {
         // DirList has every parent before its children, so a blocked parent is known by now.
-        if (IsAtOrBelow(m_dstBlocked, src[i]))
+        if (IsAtOrBelow(m_dstBlocked, src.Path(i)))
             continue;
-        const int j = dst.IndexOf(src[i]);
+        const int j = dst.IndexOf(src.Path(i));
         if (j >= 0 && dst.IsLink(j)) {
             // Where the source has a directory the destination has a link: writing below it would
             // write wherever it points. A mirror replaces the link itself by a directory; otherwise
@@ -136,7 +136,7 @@ void TCollectBackupInfoThread::CollectInfoDirDelete()
     const QSet<QString>& unlisted = FSrcList->Findings.unlistedPaths;
     for (int j = 0; j < dst.Count(); ++j) {
         // Below what the source scan could not see, nothing is known to be missing.
-        if (src.IndexOf(dst[j]) < 0 && !IsAtOrBelow(unlisted, dst[j]))
+        if (src.IndexOf(dst.Path(j)) < 0 && !IsAtOrBelow(unlisted, dst.Path(j)))
             Append(Target::DirDelete, j);
         FlushIfDue();
         if (IsStopping())
@@ -148,10 +148,11 @@ void TCollectBackupInfoThread::CollectInfoDirDelete()
 void TCollectBackupInfoThread::CollectInfoFileCopy()
 {
     for (int i = 0; i < FSrcList->Count(); ++i) {
-        const TRsBackupItem& s = FSrcList->Items(i);
-        if (IsAtOrBelow(m_dstBlocked, s.RelativePath()))
+        const TRsBackupItem s = FSrcList->Items(i);
+        // The path is made only where something is blocked: most runs block nothing.
+        if (!m_dstBlocked.isEmpty() && IsAtOrBelow(m_dstBlocked, s.RelativePath()))
             continue;
-        const int j = FDstList->IndexOfRelativePath(s.RelativePath());
+        const int j = FDstList->IndexOfRelativePath(s);
         if (j < 0) {
             Append(Target::FileNew, i);
         } else {
@@ -174,8 +175,8 @@ void TCollectBackupInfoThread::CollectInfoFileDelete()
         return;
     const QSet<QString>& unlisted = FSrcList->Findings.unlistedPaths;
     for (int j = 0; j < FDstList->Count(); ++j) {
-        const QString& path = FDstList->Items(j).RelativePath();
-        if (FSrcList->IndexOfRelativePath(path) < 0 && !IsAtOrBelow(unlisted, path))
+        const TRsBackupItem t = FDstList->Items(j);
+        if (FSrcList->IndexOfRelativePath(t) < 0 && !IsAtOrBelow(unlisted, t.RelativePath()))
             Append(Target::FileDelete, j);
         FlushIfDue();
         if (IsStopping())

@@ -40,17 +40,17 @@ void TSearchFilesThread::Execute()
 {
     platform::DirEntry base;
     if (platform::statPath(PathViewOf(FPath), true, base))
-        m_entered.emplace(Identity{base.device, base.inode}, QString());
+        m_entered.emplace(Identity{base.device, base.inode}, 0); // the top folder
     if (platform::isOnPseudoFileSystem(PathViewOf(FPath)))
         NotRead(QString());
     else
-        SearchFiles(QString(), base.device);
+        SearchFiles(QString(), 0, base.device, nullptr);
     while (!m_deferredLinks.empty() && !m_stopped) {
         const SubDir sub = std::move(m_deferredLinks.front());
         m_deferredLinks.pop_front();
         // Its files come after the rest of the tree: the list is sorted as a whole at the end.
         m_needsSort = true;
-        EnterSubDir(sub);
+        EnterSubDir(sub, nullptr);
         if (IsStopping())
             m_stopped = true;
     }
@@ -63,15 +63,13 @@ void TSearchFilesThread::Execute()
     } else if (m_needsSort) {
         // Sorting here rather than on the main thread lets the two scans of a task sort side by
         // side.
-        SortBackupItems(m_items);
+        SortBackupItems(m_scan.files, m_scan.paths);
     }
     QCollator collator = TRsDirList::MakeCollator();
-    TRsDirList::SortUnique(m_dirs, collator);
+    TRsDirList::SortUnique(m_scan.dirs, m_scan.paths, collator);
     // One hand-over for the whole tree: appending 100,000 items one blocking call at a time would
     // cost seconds.
-    Synchronize([this, stopped] {
-        FList->AdoptScan(std::move(m_items), !stopped, std::move(m_dirs), std::move(m_findings));
-    });
+    Synchronize([this, stopped] { FList->AdoptScan(std::move(m_scan), !stopped, std::move(m_findings)); });
 }
 
 void TSearchFilesThread::NotListed(const QString& key, const QString& relativePath, int code)
@@ -97,42 +95,55 @@ void TSearchFilesThread::NotRead(const QString& relativePath)
     m_findings.unlistedPaths.insert(relativePath);
 }
 
-void TSearchFilesThread::EnterSubDir(const SubDir& sub)
+void TSearchFilesThread::EnterSubDir(const SubDir& sub, const platform::OpenDirectory* parent)
 {
-    const QString relative = sub.key.first(sub.key.size() - 1);
-    const auto [entered, first] = m_entered.try_emplace(sub.identity, relative);
+    const auto [entered, first] = m_entered.try_emplace(sub.identity, 0);
     if (!first) {
+        const QString relative = sub.key.first(sub.key.size() - 1);
         // Reached again through a link: a loop back to a directory above, or a second way into one
         // already listed. Entering it again could multiply the tree without end; what lies below is
         // not listed here, so nothing there is taken for missing either.
+        const QStringView other = m_scan.paths.Folder(entered->second);
         m_findings.lines.append({LogDirSkipRepeated + u' ' + EscapeForLog(FPath + relative) + u" = "_s
-                                     + EscapeForLog(FPath + entered->second),
+                                     + EscapeForLog(FPath + other.chopped(other.isEmpty() ? 0 : 1).toString()),
                                  false});
         m_findings.unlistedPaths.insert(relative);
         return;
     }
-    m_dirs.append({relative, sub.attributes});
-    SearchFiles(sub.key, sub.identity.device);
+    const quint32 folder = m_scan.paths.AddFolder(sub.key);
+    entered->second = folder;
+    m_scan.dirs.append({folder, sub.attributes});
+    SearchFiles(sub.key, folder, sub.identity.device, parent);
 }
 
-void TSearchFilesThread::SearchFiles(const QString& relativeDir, uint64_t device)
+void TSearchFilesThread::SearchFiles(const QString& relativeDir, quint32 folder, uint64_t device,
+                                     const platform::OpenDirectory* parent)
 {
-    const QString dirPath = FPath + relativeDir;
+    // A directory is opened by its name in the one above, held open meanwhile, rather than by its
+    // whole path: the system then looks up one name instead of every directory from the top. Only
+    // the upper levels are held open, for the descriptors they take.
+    constexpr size_t kOpenLevels = 32;
+    const bool byName = parent && parent->isOpen() && !relativeDir.isEmpty();
+    const QString dirPath = byName ? relativeDir.sliced(relativeDir.lastIndexOf(u'/', relativeDir.size() - 2) + 1).chopped(1)
+                                   : FPath + relativeDir;
     // The lists of each depth are kept from one directory to the next (a deque keeps them in place
     // while deeper levels are added), so a tree of small directories does not allocate and grow two
     // lists for every directory.
     if (m_depth == m_levels.size())
         m_levels.emplace_back();
     Level& level = m_levels[m_depth];
-    QList<TRsBackupItem>& files = level.files;
+    QList<TRsFileRecord>& files = level.files;
+    QList<TRsFileRecord>& found = m_scan.files;
+    TRsPathStore& paths = m_scan.paths;
     QList<SubDir>& subDirs = level.subDirs;
     files.clear();
     subDirs.clear();
     // This directory's files go straight to the end of the list; only a directory that turns out
     // to have subdirectories takes them out again to merge (see below).
-    const qsizetype firstFile = m_items.size();
+    const qsizetype firstFile = found.size();
     qsizetype entries = 0;
-    const bool listed = platform::enumerateDirectory(PathViewOf(dirPath), m_followLinks, [&](const platform::DirEntry& e) {
+    platform::OpenDirectory* keep = m_depth < kOpenLevels ? &level.dir : nullptr;
+    const bool listed = platform::enumerateDirectory(byName ? parent : nullptr, PathViewOf(dirPath), m_followLinks, [&](const platform::DirEntry& e) {
         ++entries;
         m_entriesFound.fetch_add(1, std::memory_order_relaxed);
         const QStringView name(e.name.data(), qsizetype(e.name.size()));
@@ -158,12 +169,13 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, uint64_t device
             }
             if (onPseudoFileSystem())
                 break;
-            QString relative;
-            relative.reserve(relativeDir.size() + name.size());
-            relative += relativeDir;
-            relative += name;
-            m_items.append(TRsBackupItem(FPath, std::move(relative), m_localTime.convert(e.modified), e.attributes,
-                                         qint64(e.size)));
+            TRsFileRecord file;
+            file.name = paths.AddText(name);
+            file.folder = folder;
+            file.attribute = e.attributes;
+            file.timeStamp = m_localTime.convert(e.modified);
+            file.size = qint64(e.size);
+            found.append(file);
             break;
         }
         case platform::EntryKind::Directory:
@@ -194,7 +206,7 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, uint64_t device
     }, [&](const platform::Path& name, int code) {
         ++entries;
         NotListed(LogErrorEntryStatus, relativeDir + QString::fromUtf16(name.data(), qsizetype(name.size())), code);
-    });
+    }, keep);
     if (IsStopping())
         m_stopped = true;
     if (!listed && !m_stopped) {
@@ -208,16 +220,19 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, uint64_t device
     // The items leave each directory in the order of the whole list, so that the finished list
     // needs no sort of its own: this directory's files sorted, and each subdirectory's files
     // ("name/...") placed among them where "name/" falls. Two subdirectories whose names differ only
-    // in ASCII case would interleave; then the list is sorted as a whole at the end.
-    const qsizetype prefix = relativeDir.size(); // shared by all of them: not compared again
-    std::sort(m_items.begin() + firstFile, m_items.end(), [prefix](const TRsBackupItem& x, const TRsBackupItem& y) {
-        return RelativePathLess(QStringView(x.RelativePath()).sliced(prefix), QStringView(y.RelativePath()).sliced(prefix));
+    // in ASCII case would interleave; then the list is sorted as a whole at the end. The files of
+    // one directory share their folder: only their names are compared.
+    std::sort(found.begin() + firstFile, found.end(), [&paths](const TRsFileRecord& x, const TRsFileRecord& y) {
+        return RelativePathLess(paths.Text(x.name), paths.Text(y.name));
     });
-    if (subDirs.isEmpty())
+    if (subDirs.isEmpty()) {
+        level.dir.close();
         return;
-    for (qsizetype i = firstFile; i < m_items.size(); ++i)
-        files.append(std::move(m_items[i]));
-    m_items.resize(firstFile);
+    }
+    for (qsizetype i = firstFile; i < found.size(); ++i)
+        files.append(found.at(i));
+    found.resize(firstFile);
+    const qsizetype prefix = relativeDir.size(); // shared by the subdirectories' keys
     std::sort(subDirs.begin(), subDirs.end(), [](const SubDir& a, const SubDir& b) {
         return CompareRelativePath(a.key, b.key) < 0;
     });
@@ -228,8 +243,8 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, uint64_t device
     qsizetype nextFile = 0;
     auto emitFilesBefore = [&](const QString* key) {
         while (nextFile < files.size()
-               && (!key || CompareRelativePath(files.at(nextFile).RelativePath(), *key) < 0))
-            m_items.append(std::move(files[nextFile++]));
+               && (!key || CompareRelativePath(paths.Text(files.at(nextFile).name), QStringView(*key).sliced(prefix)) < 0))
+            found.append(files.at(nextFile++));
     };
 
     // Subdirectories are entered after the listing of this one is closed, so that a deep tree does
@@ -238,11 +253,10 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, uint64_t device
         if (m_stopped)
             break; // what was found is still handed over, in no particular order
         emitFilesBefore(&sub.key);
-        const QString relative = sub.key.first(sub.key.size() - 1);
         if (sub.isLink) {
             // A link in a tree whose links are not followed is listed but never entered: mirroring
             // must never reach through it, and a copy never writes through it.
-            m_dirs.append({relative, sub.attributes, true});
+            m_scan.dirs.append({paths.AddFolder(sub.key), sub.attributes, true});
             continue;
         }
         if (sub.isFollowedLink) {
@@ -250,10 +264,11 @@ void TSearchFilesThread::SearchFiles(const QString& relativeDir, uint64_t device
             continue;
         }
         ++m_depth;
-        EnterSubDir(sub);
+        EnterSubDir(sub, &level.dir);
         --m_depth;
         if (IsStopping())
             m_stopped = true;
     }
     emitFilesBefore(nullptr);
+    level.dir.close();
 }

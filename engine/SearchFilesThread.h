@@ -48,14 +48,16 @@ private:
 
     struct Level
     {
-        QList<TRsBackupItem> files;
+        QList<TRsFileRecord> files;
         QList<SubDir> subDirs;
+        platform::OpenDirectory dir; // held open while its subdirectories are listed
     };
 
-    // Lists the directory at relativeDir, which lies on device.
-    void SearchFiles(const QString& relativeDir, uint64_t device);
+    // Lists the directory at relativeDir (its folder in the path store), which lies on device: by
+    // its name in parent when that is open, else by its whole path.
+    void SearchFiles(const QString& relativeDir, quint32 folder, uint64_t device, const platform::OpenDirectory* parent);
     // Lists one subdirectory (not yet entered: no directory is listed twice) and what lies below.
-    void EnterSubDir(const SubDir& sub);
+    void EnterSubDir(const SubDir& sub, const platform::OpenDirectory* parent);
     bool IsStopping() const;
     // A path that was not listed completely: its line (key, full path, reason) and its protection.
     void NotListed(const QString& key, const QString& relativePath, int code);
@@ -76,14 +78,13 @@ private:
     bool m_needsSort = false; // two subdirectories differ only in ASCII case (see SearchFiles)
     platform::LocalTimeConverter m_localTime;
 
-    // Found so far, owned by the worker until it hands them over in one piece at the end.
-    QList<TRsBackupItem> m_items;
-    QList<TRsDirList::Entry> m_dirs;
+    // Found so far, owned by the worker until it hands it over in one piece at the end.
+    TRsScan m_scan;
     std::deque<Level> m_levels; // working lists of each depth being listed
     size_t m_depth = 0;
-    // Every directory entered so far, with its relative path: one reached again through a link
-    // (a loop, or two links to one directory) is not entered again.
-    std::unordered_map<Identity, QString, IdentityHash> m_entered;
+    // Every directory entered so far, with its folder: one reached again through a link (a loop,
+    // or two links to one directory) is not entered again.
+    std::unordered_map<Identity, quint32, IdentityHash> m_entered;
     // Followed links to directories, entered once the tree's own directories are all listed, so
     // that a directory of the tree is listed where it is rather than at a link to it.
     std::deque<SubDir> m_deferredLinks;

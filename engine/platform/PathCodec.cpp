@@ -70,8 +70,15 @@ void appendDecoded(std::string_view bytes, Path& out)
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            out.push_back(char16_t(b));
-            ++p;
+            // Names are mostly ASCII: a run of it is widened in one step, not unit by unit.
+            const auto* run = p + 1;
+            while (run < end && *run < 0x80)
+                ++run;
+            const std::size_t old = out.size();
+            out.resize(old + std::size_t(run - p));
+            char16_t* to = out.data() + old;
+            while (p < run)
+                *to++ = char16_t(*p++);
             continue;
         }
         char32_t cp = 0;
@@ -97,7 +104,16 @@ void appendEncoded(PathView path, std::string& out)
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = path[i];
         if (c < 0x80) {
-            out.push_back(char(c));
+            // A run of ASCII is narrowed in one step, as names are mostly ASCII.
+            std::size_t end = i + 1;
+            while (end < n && path[end] < 0x80)
+                ++end;
+            const std::size_t old = out.size();
+            out.resize(old + (end - i));
+            char* to = out.data() + old;
+            for (; i < end; ++i)
+                *to++ = char(path[i]);
+            --i;
         } else if (c < 0x800) {
             out.push_back(char(0xC0 | (c >> 6)));
             out.push_back(char(0x80 | (c & 0x3F)));

@@ -93,6 +93,31 @@ bool enumerateDirectory(PathView directory, bool followLinks,
                         const std::function<bool(const DirEntry&)>& onEntry,
                         const EntryErrorFunction& onError = {});
 
+// A directory held open after its listing, so that each directory in it is then opened by its name
+// alone rather than by its whole path, looked up again from the top. Closed when it goes.
+class OpenDirectory
+{
+public:
+    OpenDirectory() = default;
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+    ~OpenDirectory() { close(); }
+    bool isOpen() const { return m_handle >= 0; }
+    void close();
+
+private:
+    friend bool enumerateDirectory(const OpenDirectory*, PathView, bool, const std::function<bool(const DirEntry&)>&,
+                                   const EntryErrorFunction&, OpenDirectory*);
+    int m_handle = -1;
+};
+
+// enumerateDirectory for a directory named by path relative to parent when parent is open (a name
+// of it), or by its whole path otherwise. keep, when given, receives the directory itself, still
+// open, when it could be listed.
+bool enumerateDirectory(const OpenDirectory* parent, PathView path, bool followLinks,
+                        const std::function<bool(const DirEntry&)>& onEntry, const EntryErrorFunction& onError,
+                        OpenDirectory* keep);
+
 // Kind, attributes and time of one path; false (error recorded) when it does not exist.
 bool statPath(PathView path, bool followLinks, DirEntry& out);
 

@@ -259,11 +259,35 @@ void setLastError(int code)
 bool enumerateDirectory(PathView directory, bool followLinks,
                         const std::function<bool(const DirEntry&)>& onEntry, const EntryErrorFunction& onError)
 {
+    return enumerateDirectory(nullptr, directory, followLinks, onEntry, onError, nullptr);
+}
+
+void OpenDirectory::close()
+{
+    if (m_handle >= 0) {
+        const int saved = errno;
+        ::close(m_handle);
+        errno = saved;
+        m_handle = -1;
+    }
+}
+
+bool enumerateDirectory(const OpenDirectory* parent, PathView directory, bool followLinks,
+                        const std::function<bool(const DirEntry&)>& onEntry, const EntryErrorFunction& onError,
+                        OpenDirectory* keep)
+{
     std::string native;
-    AtPath at;
-    if (!encodeAt(directory, native, at))
-        return false;
-    FdGuard fd(::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FdGuard fd;
+    if (parent && parent->isOpen()) {
+        if (!encode(directory, native))
+            return false;
+        fd.reset(::openat(parent->m_handle, native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    } else {
+        AtPath at;
+        if (!encodeAt(directory, native, at))
+            return false;
+        fd.reset(::openat(at.dir(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
     if (fd.get() < 0)
         return fail();
     // Read with getdents64 rather than readdir: the directory stream would cost an extra system
@@ -279,8 +303,13 @@ bool enumerateDirectory(PathView directory, bool followLinks,
         const ssize_t filled = ::getdents64(fd.get(), buffer.get(), kBufferSize);
         if (filled < 0)
             return fail();
-        if (filled == 0)
+        if (filled == 0) {
+            if (keep) {
+                keep->close();
+                keep->m_handle = fd.release();
+            }
             return true;
+        }
         for (ssize_t offset = 0; offset < filled;) {
             const auto* e = reinterpret_cast<const struct dirent64*>(buffer.get() + offset);
             offset += e->d_reclen;

@@ -57,6 +57,11 @@ private Q_SLOTS:
     void findingsShowNamesEscaped();
     void stopLeavesPartialListAndDone();
     void reloadWhileScanning();
+    void comparisonInPartsIsThatOfWholePaths();
+    void lookupsAcrossTwoTrees_data();
+    void lookupsAcrossTwoTrees();
+    void adoptingIntoAListThatHoldsItems();
+    void digestsFollowTheirFiles();
 };
 
 void TestBackupList::isExcludedItem_data()
@@ -190,15 +195,16 @@ void TestBackupList::cursorLookups()
 
     // An unsorted list (items added by hand) is searched from just after the cursor.
     TRsBackupList manual;
-    manual.Add(TRsBackupItem(u"/b/"_s, u"x"_s, 1.0, 0));
-    manual.Add(TRsBackupItem(u"/b/"_s, u"a"_s, 1.0, 0));
-    manual.Add(TRsBackupItem(u"/b/"_s, u"X"_s, 1.0, 0));
+    manual.SetBasePath(u"/b/"_s);
+    manual.Add(u"x", 1.0, 0);
+    manual.Add(u"a", 1.0, 0);
+    manual.Add(u"X", 1.0, 0);
     QCOMPARE(manual.IndexOfRelativePath(u"a"), 1);
     QCOMPARE(manual.IndexOfRelativePath(u"x"), 0); // from just after the cursor, wrapping round
     QCOMPARE(manual.IndexOfRelativePath(u"X"), 2);
     QCOMPARE(manual.IndexOfRelativePath(u"x"), 0);
-    QCOMPARE(manual.IndexOf(&manual.Items(1)), 1);
-    QCOMPARE(manual.Remove(&manual.Items(1)), 1);
+    QCOMPARE(manual.IndexOf(manual.Items(1)), 1);
+    QCOMPARE(manual.Remove(manual.Items(1)), 1);
     QCOMPARE(manual.Count(), 2);
     manual.Sort();
     QCOMPARE(manual.Items(0).FileName(), u"/b/X"_s);
@@ -207,7 +213,7 @@ void TestBackupList::cursorLookups()
 void TestBackupList::caseOfNonAsciiLetters()
 {
     TRsBackupList list;
-    list.Add(TRsBackupItem(u"/b/"_s, u"Ä.txt"_s, 1.0, 0));
+    list.Add(u"Ä.txt", 1.0, 0);
     list.Sort();
     QCOMPARE(list.IndexOfRelativePath(u"ä.txt"), -1);
     QCOMPARE(list.IndexOfRelativePath(u"Ä.TXT"), -1);
@@ -254,7 +260,7 @@ void TestBackupList::missingBaseDirectoryLeavesListEmpty()
 {
     QTemporaryDir tmp;
     TRsBackupList list;
-    list.Add(TRsBackupItem(u"/b/"_s, u"old"_s, 1.0, 0));
+    list.Add(u"old", 1.0, 0);
     list.LoadFromBasePath(tmp.path() + u"/missing"_s, {}, true, {});
     QCOMPARE(list.Count(), 0);
     QVERIFY(list.BasePath().isEmpty());
@@ -446,6 +452,225 @@ void TestBackupList::reloadWhileScanning()
     auto* other = new TRsBackupList;
     other->LoadFromBasePath(tmp.path(), {}, true, {});
     delete other;
+}
+
+// A list keeps a path as its folder and its name; every comparison of such parts must be that of the
+// whole texts, wherever they are split.
+void TestBackupList::comparisonInPartsIsThatOfWholePaths()
+{
+    const QString lone(QChar(0xDCE9)); // a byte that is not UTF-8, as the codec carries it
+    const QStringList texts{QString(), u"a"_s, u"A"_s, u"a/b"_s, u"a-b"_s, u"a/"_s, u"ab/c"_s, u"a/b/c.txt"_s,
+                            u"A/B/c.TXT"_s, u"\u00e4/x"_s, u"\u00c4/x"_s, u"_x"_s, lone + u"/y"_s,
+                            u"\U0001F600/z"_s, u"a0"_s, u"a/b0"_s,
+                            // long alike beginnings, differing past them in case only or for good
+                            u"IMG_0001.JPG"_s, u"img_0001.jpg"_s, u"IMG_0001.JPG0"_s, u"IMG_0002.jpg"_s, u"abcdEFgh/i"_s,
+                            u"abcdefgh/I"_s};
+    auto sign = [](int c) { return (c > 0) - (c < 0); };
+    auto folded = [](QString text) {
+        for (QChar& c : text) {
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 0x20);
+        }
+        return text;
+    };
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            const int whole = sign(CompareRelativePath(a, b));
+            // What the order is: code units after folding a-z alone, then the exact code units.
+            QCOMPARE(whole, sign(folded(a).compare(folded(b))));
+            const bool less = RelativePathLess(a, b);
+            QCOMPARE(less, whole < 0 || (whole == 0 && a.compare(b) < 0));
+            for (qsizetype i = 0; i <= a.size(); ++i) {
+                for (qsizetype j = 0; j <= b.size(); ++j) {
+                    const TRelativePathParts pa{QStringView(a).first(i), QStringView(a).sliced(i)};
+                    const TRelativePathParts pb{QStringView(b).first(j), QStringView(b).sliced(j)};
+                    QVERIFY2(sign(CompareRelativePath(pa, pb)) == whole && RelativePathLess(pa, pb) == less,
+                             qPrintable(u"%1|%2 against %3|%4"_s.arg(a.first(i), a.sliced(i), b.first(j), b.sliced(j))));
+                }
+            }
+        }
+    }
+}
+
+void TestBackupList::lookupsAcrossTwoTrees_data()
+{
+    // The files of a source and of a destination tree.
+    QTest::addColumn<QStringList>("srcFiles");
+    QTest::addColumn<QStringList>("dstFiles");
+    QTest::newRow("case twins") << QStringList{u"README"_s, u"readme"_s, u"Dir/a"_s, u"dir/a"_s, u"dir/b"_s, u"x"_s}
+                                << QStringList{u"README"_s, u"dir/a"_s, u"DIR/a"_s, u"x"_s, u"X"_s};
+    QTest::newRow("hostile names")
+        << QStringList{NameFromBytes("caf\xe9/\xff\xfe.txt"), u"new\nline/back\\slash"_s, u"sp ace/#hash"_s,
+                       u"\u65e5\u672c/\u30d5\u30a1\u30a4\u30eb"_s, u".../..x"_s, NameFromBytes("\xed\xa0\x80/x")}
+        << QStringList{NameFromBytes("caf\xe9/\xff\xfe.txt"), u"new\nline/back\\slash"_s,
+                       NameFromBytes("caf\xc3\xa9/\xff\xfe.txt"), u".../..x"_s, NameFromBytes("\xed\xa0\x80/x")};
+    // Names on both sides of the delimiter (0x2F): '-' and '.' before it, '0' after it.
+    QTest::newRow("names around the delimiter")
+        << QStringList{u"a-b"_s, u"a/b"_s, u"a.b"_s, u"a0"_s, u"ab/c"_s, u"a/b-"_s, u"a/c/d"_s, u"a/c-"_s, u"a/b0"_s}
+        << QStringList{u"a/b"_s, u"a0"_s, u"ab/c"_s, u"a/c/d"_s, u"a-"_s, u"a/b.c"_s, u"a/c0"_s};
+    QString deep; // deeper than the system takes a path in one piece
+    for (int i = 0; i < 24; ++i)
+        deep += QString(200, QChar(u'a' + i)) + u'/';
+    QTest::newRow("long paths") << QStringList{deep + u"f.txt"_s, deep + u"g.txt"_s, deep.first(402) + u"h"_s, u"top"_s}
+                                << QStringList{deep + u"g.txt"_s, deep.first(402) + u"h"_s, deep + u"z"_s};
+    // Deeper than the scan holds directories open: the lower levels are opened by their whole paths.
+    QStringList deeperSrc;
+    QStringList deeperDst;
+    QString level;
+    for (int i = 0; i < 40; ++i) {
+        level += u"l%1/"_s.arg(i);
+        deeperSrc << level + u"f"_s << level.chopped(1) + u"-side/g"_s;
+        if (i % 3)
+            deeperDst << level + u"f"_s;
+    }
+    QTest::newRow("deep tree") << deeperSrc << deeperDst;
+    // Every seventh directory missing in the destination, every eleventh only there.
+    QStringList manySrc;
+    QStringList manyDst;
+    for (int d = 0; d < 2000; ++d) {
+        const QString file = u"g%1/d%2/f"_s.arg(d % 13).arg(d);
+        if (d % 11)
+            manySrc.append(file);
+        if (d % 7)
+            manyDst.append(file);
+    }
+    QTest::newRow("many directories") << manySrc << manyDst;
+}
+
+void TestBackupList::lookupsAcrossTwoTrees()
+{
+    QFETCH(QStringList, srcFiles);
+    QFETCH(QStringList, dstFiles);
+    QTemporaryDir tmp;
+    const QString one = tmp.path() + u"/one"_s;
+    QVERIFY(WriteFile(one, "x"));
+    const QString roots[2] = {tmp.path() + u"/s"_s, tmp.path() + u"/d"_s};
+    const QStringList* files[2] = {&srcFiles, &dstFiles};
+    TRsBackupList lists[2];
+    for (int side = 0; side < 2; ++side) {
+        QVERIFY(MakeDirs(roots[side]));
+        for (const QString& f : *files[side]) {
+            const QString path = roots[side] + u'/' + f;
+            QVERIFY2(MakeDirs(path.left(path.lastIndexOf(u'/'))), qPrintable(f));
+            // Copied into place: the platform layer takes paths of any length.
+            QVERIFY2(platform::copyFile(PathViewOf(one), PathViewOf(path), nullptr) == platform::CopyResult::Copied,
+                     qPrintable(f));
+        }
+        ScanOne(lists[side], roots[side]);
+        TRsBackupList& list = lists[side];
+        // Exactly the files written, each spelled as on the disk, in the list's order.
+        QStringList expected = *files[side];
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) { return RelativePathLess(a, b); });
+        QCOMPARE(Items(list), expected);
+        for (int i = 0; i < list.Count(); ++i) {
+            QCOMPARE(list.Items(i).Folder().toString() + list.Items(i).Name().toString(), list.Items(i).RelativePath());
+            QCOMPARE(list.Items(i).FileName(), roots[side] + u'/' + expected.at(i));
+        }
+        // Every directory above a file is listed once, and found by its path.
+        QSet<QString> dirs;
+        for (const QString& f : *files[side]) {
+            for (qsizetype slash = f.indexOf(u'/'); slash >= 0; slash = f.indexOf(u'/', slash + 1))
+                dirs.insert(f.first(slash));
+        }
+        QCOMPARE(list.DirList.Count(), dirs.size());
+        for (const QString& dir : std::as_const(dirs)) {
+            const int k = list.DirList.IndexOf(dir);
+            QVERIFY2(k >= 0, qPrintable(dir));
+            QCOMPARE(list.DirList[k], dir);
+            QCOMPARE(list.DirList.Path(k), QStringView(dir));
+        }
+    }
+    // Walked as the collection walks them, each file finds the one counterpart a search through
+    // every path finds, from wherever the cursor stands after hits and misses.
+    for (int side = 0; side < 2; ++side) {
+        TRsBackupList& walked = lists[side];
+        TRsBackupList& other = lists[1 - side];
+        for (int i = 0; i < walked.Count(); ++i) {
+            const QString path = walked.Items(i).RelativePath();
+            const int expected = other.IndexOfRelativePath2(path);
+            QCOMPARE(expected >= 0, files[1 - side]->contains(path));
+            QCOMPARE(other.IndexOfRelativePath(walked.Items(i)), expected);
+            QCOMPARE(other.IndexOfRelativePath(path), expected);
+        }
+    }
+}
+
+// A scan handed to a list that already holds files (added by hand): every path is added again to the
+// list's own store, and the files keep their folders.
+void TestBackupList::adoptingIntoAListThatHoldsItems()
+{
+    TRsBackupList list;
+    list.SetBasePath(u"/b/"_s);
+    list.Add(u"m/first", 1.0, 0);
+    list.DirList.Add(u"m"_s, 7);
+
+    TRsScan scan;
+    const quint32 x = scan.paths.AddFolder(u"x/"_s);
+    const quint32 m = scan.paths.AddFolder(u"m/"_s);
+    for (const auto& [folder, name] : {std::pair{x, u"one"_s}, std::pair{m, u"two"_s}, std::pair{0u, u"top"_s}}) {
+        TRsFileRecord file;
+        file.folder = folder;
+        file.name = scan.paths.AddText(name);
+        file.timeStamp = 2.0;
+        scan.files.append(file);
+    }
+    scan.dirs = {{x, 3, false}, {m, 9, true}};
+    list.AdoptScan(std::move(scan), true, {});
+
+    QCOMPARE(Items(list), (QStringList{u"m/first"_s, u"x/one"_s, u"m/two"_s, u"top"_s}));
+    QCOMPARE(list.Items(3).FileName(), u"/b/top"_s);
+    QCOMPARE(list.Items(2).TimeStamp(), 2.0);
+    QCOMPARE(list.IndexOfRelativePath(u"m/two"), 2);
+    QCOMPARE(list.IndexOfRelativePath(u"x/one"), 1);
+    QCOMPARE(Dirs(list), (QStringList{u"m"_s, u"x"_s}));
+    // The directory already listed keeps its word; the scan says it is a link.
+    QCOMPARE(list.DirList.Attribute(0), 7u);
+    QVERIFY(list.DirList.IsLink(0));
+    QCOMPARE(list.DirList.Attribute(1), 3u);
+    list.Sort();
+    QCOMPARE(Items(list), (QStringList{u"m/first"_s, u"m/two"_s, u"top"_s, u"x/one"_s}));
+}
+
+// Only the files a verifying task copies have a digest; it stays with its file when the list is
+// sorted or a file before it is removed, and goes with the list's content.
+void TestBackupList::digestsFollowTheirFiles()
+{
+    auto digest = [](quint32 n) { return TMD5Digest{n, n + 1, n + 2, n + 3}; };
+    auto digestOf = [](const TRsBackupList& list, QStringView path) {
+        return list.Items(list.IndexOfRelativePath2(path)).MD5();
+    };
+    TRsBackupList list;
+    TRsBackupList other;
+    for (const char16_t* p : {u"c", u"a", u"d/x", u"b"})
+        list.Add(p, 1.0, 0);
+    other.Add(u"c", 1.0, 0);
+    list.Items(0).SetMD5(digest(10)); // c
+    list.Items(2).SetMD5(digest(20)); // d/x
+    QVERIFY(list.Items(1).MD5().isEmpty());
+    QVERIFY(other.Items(0).MD5().isEmpty());
+
+    list.Sort();
+    QCOMPARE(Items(list), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d/x"_s}));
+    QCOMPARE(digestOf(list, u"c").A, 10u);
+    QCOMPARE(digestOf(list, u"d/x").D, 23u);
+    QVERIFY(digestOf(list, u"a").isEmpty());
+    QVERIFY(digestOf(list, u"b").isEmpty());
+
+    QCOMPARE(list.Remove(list.Items(1)), 1); // b, before both
+    QCOMPARE(digestOf(list, u"c").A, 10u);
+    QCOMPARE(digestOf(list, u"d/x").A, 20u);
+    QCOMPARE(list.Remove(list.Items(1)), 1); // c itself
+    QCOMPARE(digestOf(list, u"d/x").A, 20u);
+    QVERIFY(list.Items(0).MD5().isEmpty());
+
+    list.Items(1).SetMD5(TMD5Digest{}); // an empty digest is no digest
+    QVERIFY(list.Items(1).MD5().isEmpty());
+    list.Items(1).SetMD5(digest(30));
+    list.Clear();
+    list.Add(u"d/x", 1.0, 0);
+    list.Add(u"e", 1.0, 0);
+    QVERIFY(list.Items(0).MD5().isEmpty());
+    QVERIFY(list.Items(1).MD5().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBackupList)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <dirent.h>
@@ -148,6 +149,7 @@ private Q_SLOTS:
     void enumerateKinds();
     void enumerateStopsEarly();
     void enumerateMissingDirectory();
+    void enumerateByNameInAnOpenDirectory();
     void attributeWord_data();
     void attributeWord();
     void setAttributesAppliesPermissions();
@@ -188,6 +190,10 @@ void TestPlatform::codecRoundTrip_data()
     QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QString::fromUtf16(u"\xDCF4\xDC90\xDC80\xDC80");
     QTest::newRow("latin-1 name") << QByteArray("r\xe9sum\xe9.doc") << QString::fromUtf16(u"r\xDCE9sum\xDCE9.doc");
     QTest::newRow("valid after invalid") << QByteArray("\xff\xc3\xa9") << QString::fromUtf16(u"\xDCFF\x00E9");
+    // Runs of ASCII between characters of every width and lone bytes, at both ends.
+    QTest::newRow("ascii runs between")
+        << QByteArray("ab\xc3\xa9" "cd\xe3\x81\x8b" "ef\xf0\x9f\x98\x80" "gh\xff" "ij")
+        << QString::fromUtf16(u"ab\x00E9" u"cd\x304B" u"ef\U0001F600" u"gh\xDCFF" u"ij");
     QTest::newRow("escape-like valid char") << QByteArray("\xed\xb2\x80") << QString(); // U+DC80 encoded: invalid bytes
     QByteArray longName(255, 'n');
     longName[100] = '\xfe';
@@ -352,6 +358,53 @@ void TestPlatform::enumerateMissingDirectory()
     QVERIFY(!enumerateDirectory(P(dir.path() + QStringLiteral("/file")), false, callback));
     QCOMPARE(lastError().code, ENOTDIR);
     QVERIFY(!called);
+}
+
+// A directory held open lists the directories in it by their names, whatever its own path has
+// become meanwhile; a closed one takes whole paths again.
+void TestPlatform::enumerateByNameInAnOpenDirectory()
+{
+    TempDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray d = QFile::encodeName(dir.path());
+    QCOMPARE(::mkdir(d + "/top", 0755), 0);
+    QCOMPARE(::mkdir(d + "/top/sub", 0755), 0);
+    QCOMPARE(::mkdir(d + "/top/\xff", 0755), 0);
+    QVERIFY(writeNative(d + "/top/sub/x", "x"));
+    QVERIFY(writeNative(d + "/top/\xff/y", "y"));
+    QVERIFY(writeNative(d + "/top/file", "f"));
+    auto names = [](const OpenDirectory* parent, PathView path, OpenDirectory* keep, bool& ok) {
+        std::set<Path> seen;
+        ok = enumerateDirectory(parent, path, false, [&](const DirEntry& e) { return seen.insert(e.name).second; }, {},
+                                keep);
+        return seen;
+    };
+    bool ok = false;
+    OpenDirectory top;
+    QCOMPARE(names(nullptr, P(dir.path() + QStringLiteral("/top")), &top, ok).size(), size_t(3));
+    QVERIFY(ok && top.isOpen());
+    QCOMPARE(::rename(d + "/top", d + "/moved"), 0);
+
+    OpenDirectory sub;
+    QVERIFY(names(&top, u"sub", &sub, ok) == std::set<Path>{u"x"});
+    QVERIFY(ok && sub.isOpen());
+    QVERIFY(names(&top, fromNative("\xff"), nullptr, ok) == std::set<Path>{u"y"});
+    QVERIFY(ok);
+    // A failure says why and leaves nothing open.
+    OpenDirectory none;
+    QVERIFY(names(&top, u"missing", &none, ok).empty());
+    QVERIFY(!ok && !none.isOpen());
+    QCOMPARE(lastError().code, ENOENT);
+    names(&top, u"file", &none, ok);
+    QVERIFY(!ok && !none.isOpen());
+    QCOMPARE(lastError().code, ENOTDIR);
+
+    top.close();
+    QVERIFY(!top.isOpen());
+    names(&top, u"sub", nullptr, ok);
+    QVERIFY(!ok); // not a whole path of anything
+    QVERIFY(names(&top, P(dir.path() + QStringLiteral("/moved/sub")), nullptr, ok) == std::set<Path>{u"x"});
+    QVERIFY(ok);
 }
 
 void TestPlatform::attributeWord_data()
