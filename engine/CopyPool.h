@@ -3,11 +3,8 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -16,7 +13,11 @@
 // first. With no thread of its own it makes each copy on the calling thread when its outcome is
 // taken: the one-thread copy, step for step.
 //
-// The threads touch nothing but the copies handed to them: paths, the stop flag, the byte counter.
+// The copy threads make their copies themselves, not through the platform layer's helper thread
+// (handing every small file to a helper and back cost about a fifth of the processor time of a
+// first copy). They are what the helper was: a copy whose file system stops answering is left
+// behind half a second after the stop, so it cannot hold a stopped run; the threads share nothing
+// with the caller but what they own together with the pool (paths, outcomes, the byte counter).
 class TCopyPool
 {
 public:
@@ -35,7 +36,7 @@ public:
         NotStarted, // dropped by Abandon, or its turn came after a stop: nothing happened
         Copied,
         Failed,  // reason says why
-        Stopped, // cut short by the stop: nothing of it is left
+        Stopped, // cut short by the stop (or left behind after it): nothing of it is left
     };
 
     struct TOutcome
@@ -46,47 +47,24 @@ public:
     };
 
     // threads 0: every copy is made on the calling thread, in TakeNext. stopFlag (may be null) ends
-    // copies under way at once and starts no new one. bytesDone (may be null) grows as copies go.
+    // copies under way at once and starts no new one; it must outlive the pool. bytesDone (may be
+    // null) grows as copies go.
     TCopyPool(int threads, const std::atomic<bool>* stopFlag, std::shared_ptr<std::atomic<uint64_t>> bytesDone);
-    // Abandon, then the threads end.
+    // Abandon, then the threads end (a thread still in a copy that does not answer is left behind).
     ~TCopyPool();
     TCopyPool(const TCopyPool&) = delete;
     TCopyPool& operator=(const TCopyPool&) = delete;
 
     void Add(TCopy copy);
-    // The outcome of the oldest copy not yet taken; waits for it.
+    // The outcome of the oldest copy not yet taken; waits for it (after a stop, no longer than the
+    // copy takes to notice, or half a second for one that does not answer).
     TOutcome TakeNext();
-    // No further copy starts; waits until those under way have ended. Their outcomes, and
-    // NotStarted for the others, are still taken in order.
+    // No further copy starts; waits until those under way have ended, as TakeNext does. Their
+    // outcomes, and NotStarted for the others, are still taken in order.
     void Abandon();
 
-    // The steps of one copy, on whichever thread calls it.
-    static TOutcome Copy(const TCopy& copy, const std::atomic<bool>* stopFlag,
-                         const std::shared_ptr<std::atomic<uint64_t>>& bytesDone);
-
 private:
-    struct TSlot
-    {
-        TCopy copy;
-        TOutcome outcome;
-        bool started = false;
-        bool ended = false;
-    };
-
-    void Serve();
-    bool StopRequested() const { return m_stopFlag && m_stopFlag->load(std::memory_order_relaxed); }
-
-    const std::atomic<bool>* m_stopFlag;
-    std::shared_ptr<std::atomic<uint64_t>> m_bytesDone;
-    std::mutex m_mutex;
-    std::condition_variable m_work;  // a copy to start, or the end
-    std::condition_variable m_ended; // a copy has ended
-    // Every copy handed in and not yet taken, oldest first; m_front is the number of those taken.
-    std::deque<TSlot> m_slots;
-    uint64_t m_front = 0;
-    uint64_t m_nextToStart = 0; // counted like m_front
-    int m_underWay = 0;
-    bool m_abandoned = false;
-    bool m_quit = false;
+    struct TShared;
+    std::shared_ptr<TShared> m_shared;
     std::vector<std::thread> m_threads;
 };

@@ -283,7 +283,7 @@ void TDoBackupThread::DoFileCopy()
     const TCopyConcurrency plan = m_copyConcurrency ? *m_copyConcurrency
                                                     : ChooseCopyConcurrency(FSrcList->BasePath(), FDstList->BasePath());
     const bool parallel = plan.threads > 1;
-    const qsizetype ahead = parallel ? 4 * plan.threads : 1;
+    const qsizetype ahead = parallel ? 64 * plan.threads : 1;
     TCopyPool pool(parallel ? plan.threads : 0, m_stopFlag, m_bytesDone);
     const qsizetype total = FIndexLists->FileNewIndexList.size() + FIndexLists->FileOverwriteIndexList.size();
     qsizetype handed = 0;
@@ -316,7 +316,7 @@ void TDoBackupThread::DoFileCopy()
         }
     }
     if (stopped) {
-        // A copy just reported as cut short was the oldest under way when the stop came.
+        // A copy just reported as cut short was the one a one-thread copy would have been on.
         EndCopiesAfterStop(pool, taken, handed, !lastCutShort);
         Terminate();
     }
@@ -356,23 +356,21 @@ void TDoBackupThread::CommitCopy(qsizetype k, const TCopyPool::TOutcome& outcome
     }
 }
 
-void TDoBackupThread::EndCopiesAfterStop(TCopyPool& pool, qsizetype first, qsizetype end, bool oldestUnderWay)
+void TDoBackupThread::EndCopiesAfterStop(TCopyPool& pool, qsizetype first, qsizetype end, bool firstHasItsLine)
 {
     pool.Abandon();
-    // The oldest copy under way is the one a copy of one file at a time would have been on: it has
+    // The first of them is the one a copy of one file at a time would have been on: begun, it has
     // its line whatever became of it (a copy cut short is its error line, as it always was). The
     // others have one only when they ended by themselves: a file put in place is never left unsaid,
     // and a copy that the stop cut short left nothing behind to speak of. Copies not begun have none.
-    bool oldest = oldestUnderWay;
     for (qsizetype k = first; k < end; ++k) {
         const TCopyPool::TOutcome outcome = pool.TakeNext();
         if (outcome.end == TCopyPool::TEnd::NotStarted)
             continue;
-        if (oldest || outcome.end != TCopyPool::TEnd::Stopped) {
+        if ((k == first && firstHasItsLine) || outcome.end != TCopyPool::TEnd::Stopped) {
             CommitCopy(k, outcome);
             ItemDone();
         }
-        oldest = false;
     }
 }
 

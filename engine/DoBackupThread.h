@@ -66,8 +66,9 @@ private:
     void CommitCopy(qsizetype k, const TCopyPool::TOutcome& outcome);
     // After a stop: no copy starts any more, those under way end, and their lines follow the
     // committed ones in order. first and end bound the copies handed over and not yet reported;
-    // oldestUnderWay: the oldest of them that was begun is the copy the stop found oldest.
-    void EndCopiesAfterStop(TCopyPool& pool, qsizetype first, qsizetype end, bool oldestUnderWay);
+    // firstHasItsLine: the first of them is the copy the stop came upon (not one after a copy
+    // that the stop cut short).
+    void EndCopiesAfterStop(TCopyPool& pool, qsizetype first, qsizetype end, bool firstHasItsLine);
     qint32 CopyIndex(qsizetype k) const;
     bool IsOverwrite(qsizetype k) const { return k >= FIndexLists->FileNewIndexList.size(); }
     // Permission bits withheld from directories until the files below them are in place, and
