@@ -2,7 +2,10 @@
 // the collection, then the execution (which, in a run, ends with the destination flushed to its
 // disk). Prints the time of each step and the peak resident memory.
 //
-//   engine_bench SRC DST [--mirror] [--verify] [--test]
+//   engine_bench SRC DST [--mirror] [--verify] [--test] [--copy-threads N]
+//
+// --copy-threads N copies N files at once (1: one after another); without it the storage of both
+// trees decides, as in the program.
 
 #include "app/Lang.h"
 #include "app/LangExtra.h"
@@ -38,7 +41,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: engine_bench SRC DST [--mirror] [--verify] [--test]\n");
+        std::fprintf(stderr, "usage: engine_bench SRC DST [--mirror] [--verify] [--test] [--copy-threads N]\n");
         return 2;
     }
     // Short stand-ins for the language texts: the lines are built and kept as in the program.
@@ -86,6 +89,8 @@ int main(int argc, char** argv)
     taskList.SaveLog = false;
     std::atomic<bool> stopFlag{false};
     TRunDriver driver(&stopFlag);
+    if (const qsizetype at = args.indexOf(u"--copy-threads"_s); at >= 0 && at + 1 < args.size())
+        driver.SetCopyThreads(args.at(at + 1).toInt());
     qint64 paneLines = 0;
     qint64 phaseMs[3] = {0, 0, 0};
     QElapsedTimer total;

@@ -29,11 +29,12 @@ constexpr quint32 kOwnerAll = 0700u << 16;
 TDoBackupThread::TDoBackupThread(TRsBackupList* srcList, TRsBackupList* dstList, TRsTaskList* list, int index,
                                  const TBackupIndexLists* indexLists, TRsLogList* logList,
                                  const TBreakFunction& checkBreakFlag, const std::atomic<bool>* stopFlag,
-                                 bool isTesting)
+                                 bool isTesting, std::optional<TCopyConcurrency> copyConcurrency)
     : TTaskWorker(srcList, dstList, list, index, logList, checkBreakFlag)
     , FIndexLists(indexLists)
     , m_stopFlag(stopFlag)
     , FIsTesting(isTesting)
+    , m_copyConcurrency(copyConcurrency)
 {
 }
 
@@ -98,7 +99,12 @@ void TDoBackupThread::ItemLine(const QString& key, const QString& subject)
 
 void TDoBackupThread::ItemFailed(const QString& key, const QString& subject, const std::exception& error)
 {
-    AddLogLine(key + u' ' + EscapeForLog(subject) + u' ' + ReasonOf(error), true, true);
+    ItemFailed(key, subject, ReasonOf(error));
+}
+
+void TDoBackupThread::ItemFailed(const QString& key, const QString& subject, const QString& reason)
+{
+    AddLogLine(key + u' ' + EscapeForLog(subject) + u' ' + reason, true, true);
 }
 
 bool TDoBackupThread::ApplyDirAttributes(const QString& path, quint32 attributes)
@@ -196,19 +202,6 @@ void TDoBackupThread::RemoveTemporaryFiles()
     }
 }
 
-void TDoBackupThread::CopyItem(const TRsBackupItem& source, const QString& destination)
-{
-    // Through a temporary file renamed into place: a failed or stopped copy leaves the old backup
-    // as it was and no partial file.
-    const QString sourceName = source.FileName();
-    platform::CopyNotes notes;
-    if (platform::copyFile(PathViewOf(sourceName), PathViewOf(destination), m_stopFlag, &notes, m_bytesDone)
-        != platform::CopyResult::Copied)
-        ThrowLastError(destination);
-    if (notes.permissionsNotKept)
-        NotePermissionsNotKept();
-}
-
 void TDoBackupThread::DoDirCopy()
 {
     const TRsDirList& src = FSrcList->DirList;
@@ -265,41 +258,120 @@ void TDoBackupThread::DoDirCopy()
     });
 }
 
+qint32 TDoBackupThread::CopyIndex(qsizetype k) const
+{
+    const QList<qint32>& fresh = FIndexLists->FileNewIndexList;
+    return k < fresh.size() ? fresh.at(k) : FIndexLists->FileOverwriteIndexList.at(k - fresh.size());
+}
+
 void TDoBackupThread::DoFileCopy()
 {
-    const QString dstBase = FDstList->BasePath();
-    const bool newOk = Walk(FIndexLists->FileNewIndexList, false, [&](qint32 i) {
-        const TRsBackupItem& s = FSrcList->Items(i);
-        try {
-            if (!FIsTesting) {
-                const QString destination = dstBase + s.RelativePath();
-                RefuseBelowLink(s.RelativePath());
-                LiftParentForWriting(destination);
-                CopyItem(s, destination);
-            }
-            ItemLine(LogFileNew, s.RelativePath());
-        } catch (const std::exception& e) {
-            m_copyFailed.insert(i);
-            ItemFailed(LogFileErrorNew, s.RelativePath(), e);
+    if (FIsTesting) {
+        const bool newOk = Walk(FIndexLists->FileNewIndexList, false,
+                                [&](qint32 i) { ItemLine(LogFileNew, FSrcList->Items(i).RelativePath()); });
+        if (newOk) {
+            Walk(FIndexLists->FileOverwriteIndexList, false,
+                 [&](qint32 i) { ItemLine(LogFileOverwrite, FSrcList->Items(i).RelativePath()); });
         }
-    });
-    if (!newOk)
         return;
-    Walk(FIndexLists->FileOverwriteIndexList, false, [&](qint32 i) {
-        const TRsBackupItem& s = FSrcList->Items(i);
-        try {
-            if (!FIsTesting) {
-                const QString destination = dstBase + s.RelativePath();
-                LiftParentForWriting(destination);
-                MakeFileWritable(destination);
-                CopyItem(s, destination);
-            }
-            ItemLine(LogFileOverwrite, s.RelativePath());
-        } catch (const std::exception& e) {
-            m_copyFailed.insert(i);
-            ItemFailed(LogFileErrorOverwrite, s.RelativePath(), e);
+    }
+    // The new files and then the overwrites are one sequence: a stop during the new files ends it
+    // before the first overwrite, as two walks would. Each file is handed over to the pool on this
+    // thread, in order, and its line is written here in the same order once its copy has ended;
+    // meanwhile the copies of the files after it go on. The few handed over ahead keep every copy
+    // thread busy while this one waits for the main thread to take its lines.
+    const TCopyConcurrency plan = m_copyConcurrency ? *m_copyConcurrency
+                                                    : ChooseCopyConcurrency(FSrcList->BasePath(), FDstList->BasePath());
+    const bool parallel = plan.threads > 1;
+    const qsizetype ahead = parallel ? 64 * plan.threads : 1;
+    TCopyPool pool(parallel ? plan.threads : 0, m_stopFlag, m_bytesDone);
+    const qsizetype total = FIndexLists->FileNewIndexList.size() + FIndexLists->FileOverwriteIndexList.size();
+    qsizetype handed = 0;
+    qsizetype taken = 0;
+    bool aloneUnderWay = false;
+    bool stopped = false;
+    bool lastCutShort = false;
+    while (taken < total) {
+        while (handed < total && handed - taken < ahead && !(aloneUnderWay && handed > taken)) {
+            const bool alone =
+                plan.aloneFromBytes >= 0 && FSrcList->Items(CopyIndex(handed)).Size() >= plan.aloneFromBytes;
+            if (alone && handed > taken)
+                break; // once the copies before it have ended
+            HandOverCopy(pool, handed++);
+            aloneUnderWay = alone;
         }
-    });
+        const TCopyPool::TOutcome outcome = pool.TakeNext();
+        const qsizetype k = taken++;
+        if (outcome.end == TCopyPool::TEnd::NotStarted) { // its turn came after a stop
+            stopped = true;
+            break;
+        }
+        CommitCopy(k, outcome);
+        lastCutShort = outcome.end == TCopyPool::TEnd::Stopped;
+        ItemDone();
+        FlushIfDue();
+        if (IsStopping()) {
+            stopped = true;
+            break;
+        }
+    }
+    if (stopped) {
+        // A copy just reported as cut short was the one a one-thread copy would have been on.
+        EndCopiesAfterStop(pool, taken, handed, !lastCutShort);
+        Terminate();
+    }
+}
+
+void TDoBackupThread::HandOverCopy(TCopyPool& pool, qsizetype k)
+{
+    const TRsBackupItem& s = FSrcList->Items(CopyIndex(k));
+    const QString relative = s.RelativePath();
+    TCopyPool::TCopy copy;
+    copy.source = s.FileName();
+    copy.destination = FDstList->BasePath() + relative;
+    copy.makeWritable = IsOverwrite(k);
+    try {
+        // A new file might land below a link left in place; an outdated one was found below none.
+        if (!copy.makeWritable)
+            RefuseBelowLink(relative);
+        LiftParentForWriting(copy.destination);
+    } catch (const std::exception& e) {
+        copy.failure = ReasonOf(e);
+    }
+    pool.Add(std::move(copy));
+}
+
+void TDoBackupThread::CommitCopy(qsizetype k, const TCopyPool::TOutcome& outcome)
+{
+    const qint32 i = CopyIndex(k);
+    const QString relative = FSrcList->Items(i).RelativePath();
+    const bool overwrite = IsOverwrite(k);
+    if (outcome.end == TCopyPool::TEnd::Copied) {
+        if (outcome.permissionsNotKept)
+            NotePermissionsNotKept();
+        ItemLine(overwrite ? LogFileOverwrite : LogFileNew, relative);
+    } else {
+        m_copyFailed.insert(i);
+        ItemFailed(overwrite ? LogFileErrorOverwrite : LogFileErrorNew, relative, outcome.reason);
+    }
+}
+
+void TDoBackupThread::EndCopiesAfterStop(TCopyPool& pool, qsizetype first, qsizetype end, bool firstHasItsLine)
+{
+    pool.Abandon();
+    // The first of them is the one a copy of one file at a time would have been on: begun, it has
+    // its line whatever became of it (a copy cut short is its error line, as it always was). The
+    // others have one only when they ended by themselves: a file put in place is never left unsaid,
+    // and a copy that the stop cut short left nothing behind to speak of. Copies not begun have none.
+    for (qsizetype k = first; k < end; ++k) {
+        const TCopyPool::TOutcome outcome = pool.TakeNext();
+        if (outcome.end == TCopyPool::TEnd::NotStarted)
+            continue;
+        if ((k == first && firstHasItsLine) || outcome.end != TCopyPool::TEnd::Stopped) {
+            CommitCopy(k, outcome);
+            ItemDone();
+        }
+    }
 }
 
 void TDoBackupThread::DoFileVerify()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/BackupIndexLists.h"
+#include "engine/CopyConcurrency.h"
+#include "engine/CopyPool.h"
 #include "engine/RsBackupList.h"
 #include "engine/TaskWorker.h"
 
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class TRsTaskList;
 
@@ -23,10 +26,13 @@ class TDoBackupThread final : public TTaskWorker
 
 public:
     // Not started here, nor freed when it ends. stopFlag is the run's stop flag itself (may be null):
-    // a long copy tests it between chunks, so a stop ends it at once.
+    // a long copy tests it between chunks, so a stop ends it at once. copyConcurrency: how many
+    // files are copied at once (one thread: one after another on the worker's own thread); unset,
+    // the storage of both trees decides (ChooseCopyConcurrency).
     TDoBackupThread(TRsBackupList* srcList, TRsBackupList* dstList, TRsTaskList* list, int index,
                     const TBackupIndexLists* indexLists, TRsLogList* logList,
-                    const TBreakFunction& checkBreakFlag, const std::atomic<bool>* stopFlag, bool isTesting);
+                    const TBreakFunction& checkBreakFlag, const std::atomic<bool>* stopFlag, bool isTesting,
+                    std::optional<TCopyConcurrency> copyConcurrency = std::nullopt);
     ~TDoBackupThread() override;
 
 protected:
@@ -45,6 +51,7 @@ private:
     void ItemLine(const QString& key, const QString& subject);
     // The line of a failed item with the reason the error carries.
     void ItemFailed(const QString& key, const QString& subject, const std::exception& error);
+    void ItemFailed(const QString& key, const QString& subject, const QString& reason);
     // Gives a destination directory the source's attribute word. Throws ERsFileError on failure.
     // False when nothing could be changed: the destination keeps no permission bits.
     bool ApplyDirAttributes(const QString& path, quint32 attributes);
@@ -52,8 +59,18 @@ private:
     void NotePermissionsNotKept();
     // What the task wrote, on the destination's disk before the task ends (a run only).
     void MakeDurable();
-    // Copies a source item to its destination place. Throws ERsFileError on failure.
-    void CopyItem(const TRsBackupItem& source, const QString& destination);
+    // The copy of the k-th file of the new files followed by the overwrites, after the steps it
+    // needs on this thread: refused below a link left in place, its parent lifted for writing.
+    void HandOverCopy(TCopyPool& pool, qsizetype k);
+    // The line of the k-th file for what became of its copy, and what the verification needs.
+    void CommitCopy(qsizetype k, const TCopyPool::TOutcome& outcome);
+    // After a stop: no copy starts any more, those under way end, and their lines follow the
+    // committed ones in order. first and end bound the copies handed over and not yet reported;
+    // firstHasItsLine: the first of them is the copy the stop came upon (not one after a copy
+    // that the stop cut short).
+    void EndCopiesAfterStop(TCopyPool& pool, qsizetype first, qsizetype end, bool firstHasItsLine);
+    qint32 CopyIndex(qsizetype k) const;
+    bool IsOverwrite(qsizetype k) const { return k >= FIndexLists->FileNewIndexList.size(); }
     // Permission bits withheld from directories until the files below them are in place, and
     // those lifted for the run; put back at the end, deepest first.
     void RestoreDeferredDirAttributes();
@@ -69,6 +86,7 @@ private:
     const TBackupIndexLists* FIndexLists;
     const std::atomic<bool>* m_stopFlag;
     bool FIsTesting;
+    std::optional<TCopyConcurrency> m_copyConcurrency;
     QList<QPair<QString, quint32>> m_deferredDirAttributes;
     QList<QPair<QString, quint32>> m_liftedDirs; // path, permission bits before the run
     QSet<QString> m_checkedParents;

@@ -239,7 +239,8 @@ void TRunDriver::ExecuteBackup()
     }
     auto* worker = new TDoBackupThread(m_srcList, m_dstList, list, m_task.Index, &m_indexLists, &list->LogList,
                                        [this] { return CheckBreakFlag(); }, m_breakFlag,
-                                       m_request.Test);
+                                       m_request.Test,
+                                       m_copyThreads > 0 ? std::optional(TCopyConcurrency{m_copyThreads}) : std::nullopt);
     m_executeWorker = worker;
     StartWorker(worker, TState::Executing, &TRunDriver::DoBackupThreadTerminate, TRunPhase::Execute);
 }

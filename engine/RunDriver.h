@@ -131,6 +131,9 @@ public:
     // the deletions go ahead. Unset, they are refused.
     std::function<bool(const TRsTaskItem& task)> ConfirmEmptySourceDeletions;
 
+    // How many files the executions copy at once; 0 (the default) lets each task's storage decide.
+    void SetCopyThreads(int threads) { m_copyThreads = threads; }
+
     TRsBackupList* SrcList() const { return m_srcList; }
     TRsBackupList* DstList() const { return m_dstList; }
     TBackupIndexLists& IndexLists() { return m_indexLists; }
@@ -208,6 +211,7 @@ private:
     bool m_running = false;
     TState m_state = TState::Idle;
     int m_position = 0; // next entry of m_request.Tasks
+    int m_copyThreads = 0;
     QStringList m_pendingLines;
 
     // Progress of the current phase.

@@ -180,6 +180,12 @@ struct CopyNotes
 CopyResult copyFile(PathView source, PathView destination, const std::atomic<bool>* stopFlag,
                     CopyNotes* notes = nullptr, const std::shared_ptr<std::atomic<uint64_t>>& bytesDone = {});
 
+// copyFile made on the calling thread, without a helper thread: for a caller that runs it on a
+// thread of its own which it can leave behind when the file system stops answering. cancelled (may
+// be empty) is asked between chunks and before the rename; it must be safe to ask from this thread.
+CopyResult copyFileOnThisThread(PathView source, PathView destination, const std::function<bool()>& cancelled,
+                                CopyNotes* notes = nullptr, std::atomic<uint64_t>* bytesDone = nullptr);
+
 // The date-time of the system's files: days since 1899-12-30 in local time, to the millisecond.
 double toLocalDateTime(const FileTime& time);
 

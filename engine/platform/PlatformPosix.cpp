@@ -682,6 +682,13 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
 
 } // namespace
 
+CopyResult copyFileOnThisThread(PathView source, PathView destination, const std::function<bool()>& cancelled,
+                                CopyNotes* notes, std::atomic<uint64_t>* bytesDone)
+{
+    CopyNotes ignored;
+    return copyFileNow(source, destination, cancelled, notes ? *notes : ignored, bytesDone);
+}
+
 CopyResult copyFile(PathView source, PathView destination, const std::atomic<bool>* stopFlag, CopyNotes* notes,
                     const std::shared_ptr<std::atomic<uint64_t>>& bytesDone)
 {

@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <atomic>
 #include <cerrno>
@@ -225,8 +226,9 @@ struct TaskRun
     void Scan();
     // Collects (after Scan); the worker's lines go to pane.
     void Collect();
-    // Executes the collected work.
-    void Execute(bool testing);
+    // Executes the collected work; unset, the storage of both trees decides how many files are
+    // copied at once.
+    void Execute(bool testing, std::optional<TCopyConcurrency> copyConcurrency = std::nullopt);
     // The whole task through the run driver, as the window runs it.
     void RunAll(bool testing = false);
 
@@ -336,10 +338,10 @@ inline void TaskRun::Collect()
     RunWorker(new TCollectBackupInfoThread(&src, &dst, &taskList, 0, &lists, &taskList.LogList, BreakFunction()), pane);
 }
 
-inline void TaskRun::Execute(bool testing)
+inline void TaskRun::Execute(bool testing, std::optional<TCopyConcurrency> copyConcurrency)
 {
     RunWorker(new TDoBackupThread(&src, &dst, &taskList, 0, &lists, &taskList.LogList, BreakFunction(), &stopFlag,
-                                  testing),
+                                  testing, copyConcurrency),
               pane);
 }
 

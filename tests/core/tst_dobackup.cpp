@@ -306,9 +306,11 @@ void TestDoBackup::stopBetweenItems()
     run.Collect();
     std::atomic<int> calls{0};
     RunWorker(new TDoBackupThread(&run.src, &run.dst, &run.taskList, 0, &run.lists, &run.taskList.LogList,
-                                  [&calls] { return calls.fetch_add(1) >= 9; }, nullptr, false),
+                                  [&calls] { return calls.fetch_add(1) >= 9; }, nullptr, false,
+                                  TCopyConcurrency{}),
               run.pane);
-    // It ended at an item boundary: each copied file has its line, no file more; the later phases
+    // One file at a time: copies handed ahead to copy threads could all end before the 10th
+    // item, and the stop would find nothing left to stop. It ended at an item boundary: each copied file has its line, no file more; the later phases
     // (deletion) did not run.
     const QStringList log = run.Log();
     QVERIFY(log.size() > 0 && log.size() < 50);

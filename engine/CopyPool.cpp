@@ -1,0 +1,292 @@
+#include "engine/CopyPool.h"
+
+#include "engine/RsBackupList.h"
+#include "engine/RsFileUtils.h"
+#include "engine/platform/Platform.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// As the platform layer's helper does it: a waiter looks at the stop flag this often, and a copy
+// still under way half a second after the stop is left behind.
+constexpr auto kStopPoll = 40ms;
+constexpr auto kGrace = 500ms;
+
+} // namespace
+
+struct TCopyPool::TShared
+{
+    struct TSlot
+    {
+        TCopy copy;
+        std::size_t directory = 0; // of the destination, hashed
+        TOutcome outcome;
+        bool started = false;
+        bool ended = false;
+        bool Waiting() const { return !started && !ended; }
+    };
+
+    // Everything below is guarded by mutex.
+    std::mutex mutex;
+    std::condition_variable work;  // a copy to start, or the end
+    std::condition_variable ended; // a copy or a thread has ended
+    const std::atomic<bool>* stopFlag = nullptr; // null once the pool has gone
+    std::shared_ptr<std::atomic<uint64_t>> bytesDone;
+    // Every copy handed in and not yet taken, oldest first; front counts those taken.
+    std::deque<TSlot> copies;
+    uint64_t front = 0;
+    uint64_t nextToStart = 0; // counted like front: no copy before it waits to begin
+    std::vector<std::size_t> busyDirectories; // of the copies under way
+    int threadsRunning = 0;
+    int copying = 0; // threads inside a copy, those left behind included
+    bool waiting = false; // someone waits in WaitFor: only then is an ended copy worth a wake-up
+    bool abandoned = false;
+    bool quit = false;
+    bool gone = false;
+
+    bool StopRequested() const { return stopFlag && stopFlag->load(std::memory_order_relaxed); }
+    TSlot& At(uint64_t position) { return copies[std::size_t(position - front)]; }
+
+    // Waits until done() holds. Once the stop flag is set, copies under way get half a second to
+    // notice it; those that have not ended then (stuck in a file system that does not answer) are
+    // left behind as stopped.
+    void WaitFor(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done)
+    {
+        std::optional<std::chrono::steady_clock::time_point> deadline;
+        while (!done()) {
+            waiting = true;
+            ended.wait_for(lock, kStopPoll);
+            waiting = false;
+            if (done())
+                return;
+            if (!deadline && StopRequested())
+                deadline = std::chrono::steady_clock::now() + kGrace;
+            if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+                for (TSlot& slot : copies) {
+                    if (slot.started && !slot.ended) {
+                        slot.outcome = {TEnd::Stopped, ReasonText(ECANCELED), false};
+                        slot.ended = true;
+                    }
+                }
+                return;
+            }
+        }
+    }
+
+    // The copy a free thread begins next: the oldest waiting one whose directory no other copy is
+    // writing in, else the oldest waiting one. Creating and renaming entries locks a directory, so
+    // copies into one directory mostly wait for each other; copies into different ones do not.
+    uint64_t NextToBegin() const
+    {
+        for (uint64_t k = nextToStart; k < front + copies.size(); ++k) {
+            const TSlot& slot = copies[std::size_t(k - front)];
+            if (slot.Waiting()
+                && std::find(busyDirectories.cbegin(), busyDirectories.cend(), slot.directory) == busyDirectories.cend())
+                return k;
+        }
+        return nextToStart;
+    }
+    void SkipBegun()
+    {
+        while (nextToStart < front + copies.size() && !At(nextToStart).Waiting())
+            ++nextToStart;
+    }
+
+    void Serve(const std::shared_ptr<TShared>& self);
+};
+
+namespace {
+
+TCopyPool::TOutcome Failed(const QString& reason)
+{
+    return {TCopyPool::TEnd::Failed, reason, false};
+}
+
+// The steps of one copy. copy does the copy itself and leaves its error for this thread.
+TCopyPool::TOutcome MakeCopy(const TCopyPool::TCopy& copy,
+                             const std::function<platform::CopyResult(platform::CopyNotes&)>& copyFile)
+{
+    if (!copy.failure.isNull())
+        return Failed(copy.failure);
+    try {
+        if (copy.makeWritable)
+            MakeFileWritable(copy.destination);
+        // Through a temporary file renamed into place: a failed or stopped copy leaves the old
+        // backup as it was and no partial file.
+        platform::CopyNotes notes;
+        switch (copyFile(notes)) {
+        case platform::CopyResult::Copied:
+            return {TCopyPool::TEnd::Copied, QString(), notes.permissionsNotKept};
+        case platform::CopyResult::Stopped:
+            return {TCopyPool::TEnd::Stopped, ReasonText(platform::lastError().code), false};
+        case platform::CopyResult::Failed:
+            break;
+        }
+        return Failed(ReasonText(platform::lastError().code));
+    } catch (const std::exception& e) {
+        return Failed(ReasonOf(e));
+    }
+}
+
+} // namespace
+
+void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
+{
+    // Asked between the chunks of a copy, on this thread; it never reads the stop flag once the
+    // pool has gone.
+    const std::function<bool()> cancelled = [self] {
+        const std::lock_guard lock(self->mutex);
+        return self->gone || self->StopRequested();
+    };
+    std::unique_lock lock(mutex);
+    for (;;) {
+        work.wait(lock, [this] { return quit || nextToStart < front + copies.size(); });
+        if (quit)
+            break;
+        const uint64_t mine = NextToBegin();
+        TSlot& slot = At(mine);
+        // A copy whose turn comes after a stop is not begun: it would only be cut short.
+        if (StopRequested()) {
+            slot.ended = true;
+            SkipBegun();
+            if (waiting)
+                ended.notify_all();
+            continue;
+        }
+        slot.started = true;
+        SkipBegun();
+        ++copying;
+        const std::size_t directory = slot.directory;
+        busyDirectories.push_back(directory);
+        const TCopy copy = std::move(slot.copy);
+        const std::shared_ptr<std::atomic<uint64_t>> counter = bytesDone;
+        lock.unlock();
+        TOutcome outcome = MakeCopy(copy, [&](platform::CopyNotes& notes) {
+            return platform::copyFileOnThisThread(PathViewOf(copy.source), PathViewOf(copy.destination), cancelled,
+                                                  &notes, counter.get());
+        });
+        lock.lock();
+        --copying;
+        busyDirectories.erase(std::find(busyDirectories.begin(), busyDirectories.end(), directory));
+        // Found again by its position: others may have come and gone meanwhile. One left behind
+        // has its outcome already, and may have been taken.
+        if (mine >= front && !At(mine).ended) {
+            At(mine).outcome = std::move(outcome);
+            At(mine).ended = true;
+        }
+        if (waiting)
+            ended.notify_all();
+    }
+    --threadsRunning;
+    ended.notify_all();
+}
+
+TCopyPool::TCopyPool(int threads, const std::atomic<bool>* stopFlag, std::shared_ptr<std::atomic<uint64_t>> bytesDone)
+    : m_shared(std::make_shared<TShared>())
+{
+    m_shared->stopFlag = stopFlag;
+    m_shared->bytesDone = std::move(bytesDone);
+    m_shared->threadsRunning = std::max(threads, 0);
+    m_threads.reserve(std::size_t(m_shared->threadsRunning));
+    for (int k = 0; k < threads; ++k)
+        m_threads.emplace_back([shared = m_shared] { shared->Serve(shared); });
+}
+
+TCopyPool::~TCopyPool()
+{
+    Abandon();
+    bool allEnded;
+    {
+        std::unique_lock lock(m_shared->mutex);
+        m_shared->quit = true;
+        m_shared->gone = true;
+        m_shared->stopFlag = nullptr;
+        m_shared->work.notify_all();
+        // Only a thread left behind in a copy is still busy: it sees the pool gone at its next
+        // chunk, or whenever its file system lets it go. The others end at once.
+        m_shared->ended.wait(lock, [&] { return m_shared->threadsRunning <= m_shared->copying; });
+        allEnded = m_shared->threadsRunning == 0;
+    }
+    for (std::thread& thread : m_threads) {
+        if (allEnded)
+            thread.join();
+        else
+            thread.detach(); // it owns its share of what it touches
+    }
+}
+
+void TCopyPool::Add(TCopy copy)
+{
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        TShared::TSlot& slot = m_shared->copies.emplace_back();
+        slot.directory = qHash(QStringView(copy.destination).first(std::max(copy.destination.lastIndexOf(u'/'), qsizetype(0))));
+        slot.copy = std::move(copy);
+        if (m_shared->abandoned) {
+            slot.ended = true; // NotStarted
+            m_shared->SkipBegun();
+        }
+    }
+    m_shared->work.notify_one();
+}
+
+TCopyPool::TOutcome TCopyPool::TakeNext()
+{
+    TShared& s = *m_shared;
+    std::unique_lock lock(s.mutex);
+    if (s.copies.empty())
+        return {};
+    TShared::TSlot& slot = s.copies.front();
+    if (m_threads.empty()) {
+        // The one-thread copy goes through the platform layer's own helper, which keeps a copy that
+        // does not answer from holding a stopped run.
+        if (!slot.ended && !s.abandoned && !s.StopRequested()) {
+            lock.unlock();
+            slot.outcome = MakeCopy(slot.copy, [&](platform::CopyNotes& notes) {
+                return platform::copyFile(PathViewOf(slot.copy.source), PathViewOf(slot.copy.destination), s.stopFlag,
+                                          &notes, s.bytesDone);
+            });
+            lock.lock();
+        }
+        slot.ended = true;
+    } else {
+        s.WaitFor(lock, [&] { return s.copies.front().ended; });
+    }
+    TOutcome outcome = std::move(s.copies.front().outcome);
+    s.copies.pop_front();
+    ++s.front;
+    if (s.nextToStart < s.front)
+        s.nextToStart = s.front;
+    s.SkipBegun();
+    return outcome;
+}
+
+void TCopyPool::Abandon()
+{
+    TShared& s = *m_shared;
+    std::unique_lock lock(s.mutex);
+    s.abandoned = true;
+    for (TShared::TSlot& slot : s.copies) {
+        if (slot.Waiting())
+            slot.ended = true; // NotStarted
+    }
+    s.SkipBegun();
+    s.WaitFor(lock, [&] {
+        for (const TShared::TSlot& slot : s.copies) {
+            if (!slot.ended)
+                return false;
+        }
+        return true;
+    });
+}
