@@ -9,7 +9,10 @@
 namespace {
 
 // Measured on a 2-core virtual machine (ext4 on a virtual disk, bench/README.md "Copies in
-// parallel"): PLACEHOLDER.
+// parallel"): against `cp -a`, 100,000 small files took 1.24 on one thread and 0.72-0.78 on two to six,
+// with no clear best among those; 8 x 128 MiB took 0.87 on one and 0.79 on four. The copies wait on
+// the file system (creating, renaming, flushing), not on the processor, so a few per processor keep
+// both busy; more only add threads that wait on the same directory locks and journal.
 constexpr int kThreadsPerProcessor = 2;
 constexpr int kMostThreads = 8;
 // On a rotating disk, a file that takes more than a few reads of the kernel's read-ahead is copied
