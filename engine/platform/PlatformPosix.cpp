@@ -563,6 +563,8 @@ bool isCopyTemporaryName(PathView name)
 
 namespace {
 
+constexpr off_t kSequentialHintFrom = 256 * 1024;
+
 CopyResult copyFileNow(PathView source, PathView destination, const std::function<bool()>& cancelled, CopyNotes& notes,
                        std::atomic<uint64_t>* bytesDone)
 {
@@ -583,8 +585,12 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
         return fail(), CopyResult::Failed;
     if (!S_ISREG(st.st_mode))
         return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL), CopyResult::Failed;
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Of the flags F_SETFL changes only O_NONBLOCK was set, so no F_GETFL is needed: a copy of a
+    // hundred thousand small files is mostly system calls, and each one saved counts.
+    ::fcntl(in.get(), F_SETFL, 0);
+    // A file within the kernel's first read-ahead gains nothing from a wider one.
+    if (st.st_size > kSequentialHintFrom)
+        ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     // The temporary file lives beside the destination, in the same directory as the final name, so
     // the rename stays on one file system; both are named relative to that directory's descriptor.
