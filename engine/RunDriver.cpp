@@ -48,8 +48,12 @@ TRunDriver::TRunDriver(std::atomic<bool>* breakFlag, QObject* parent)
     , m_srcList(new TRsBackupList(this))
     , m_dstList(new TRsBackupList(this))
     , m_progressTimer(new QTimer(this))
+    , m_stopGrace(new QTimer(this))
 {
     m_progressTimer->setInterval(ProgressMilliseconds);
+    m_stopGrace->setSingleShot(true);
+    m_stopGrace->setInterval(StopGraceMilliseconds);
+    connect(m_stopGrace, &QTimer::timeout, this, &TRunDriver::StopNow);
     connect(m_progressTimer, &QTimer::timeout, this, &TRunDriver::SampleProgress);
     connect(m_srcList, &TRsBackupList::searchFilesDone, this, &TRunDriver::SearchFilesThreadTerminate);
     connect(m_dstList, &TRsBackupList::searchFilesDone, this, &TRunDriver::SearchFilesThreadTerminate);
@@ -92,8 +96,12 @@ void TRunDriver::Stop()
     case TState::Scanning:
     case TState::Collecting:
     case TState::Executing:
-        TaskStopped();
-        FlushLines();
+        // The worker sees the flag at its next item and ends; its termination then stops the task
+        // (the ...Terminate steps), after every line of what it finished. Copies under way when the
+        // stop came may still put files in place: the log file, written with the footer, must name
+        // them. Only a worker that does not end within the grace is not waited for.
+        if (!m_stopGrace->isActive())
+            m_stopGrace->start();
         break;
     case TState::Confirming: // the question's answer is looked at once it is given
     case TState::Idle:
@@ -101,10 +109,29 @@ void TRunDriver::Stop()
     }
 }
 
+void TRunDriver::StopNow()
+{
+    m_breakFlag->store(true);
+    if (!m_running)
+        return;
+    switch (m_state) {
+    case TState::Scanning:
+    case TState::Collecting:
+    case TState::Executing:
+        TaskStopped();
+        FlushLines();
+        break;
+    case TState::Confirming:
+    case TState::Idle:
+        break;
+    }
+}
+
 void TRunDriver::StopAndFreeWorkers()
 {
+    // Quitting: the footer and the log file now, whatever the workers still do.
     if (m_running)
-        Stop();
+        StopNow();
     StopAndFreeThread(m_collectWorker);
     StopAndFreeThread(m_executeWorker);
 }
@@ -274,6 +301,7 @@ void TRunDriver::DoBackupThreadTerminate()
 
 void TRunDriver::TaskStopped()
 {
+    m_stopGrace->stop();
     AddPaneLine(QString());
     AddLine(FormatLangText(MsgInfoStoppedItem, TaskName()));
     m_task.Stopped = true;
@@ -331,6 +359,7 @@ void TRunDriver::FinishRun()
     m_state = TState::Idle;
     m_running = false;
     m_progressTimer->stop();
+    m_stopGrace->stop();
     FlushLines();
     Q_EMIT finished(m_outcome);
 }

@@ -119,8 +119,11 @@ public:
     // Starts a run and returns once its first step is under way (or, when no task needs a worker, at
     // its end: finished() is then emitted before this returns). Connect before starting.
     void Start(const TRunRequest& request);
-    // Sets the stop flag; a task in progress ends at once.
+    // Sets the stop flag; a task in progress ends as soon as its worker has ended (at its next item,
+    // with the lines of the copies that were under way), or after StopGraceMilliseconds if it has not
+    // by then (a file system that stops answering), with its lines arriving later.
     void Stop();
+    static constexpr int StopGraceMilliseconds = 800;
     bool IsRunning() const { return m_running; }
 
     // Stops and frees the workers of the last task (before the program quits, or the lists go).
@@ -172,6 +175,8 @@ private:
     void DoBackupThreadTerminate();
     // Connects a worker made for the step, starts it and announces the phase.
     void StartWorker(TTaskWorker* worker, TState state, void (TRunDriver::*done)(), TRunPhase phase);
+    // A stop of the task under way now, without waiting for its worker.
+    void StopNow();
     // The stopped line, then the end of the task.
     void TaskStopped();
     // Finished line (unless stopped), footer, log file; false when the run must end here.
@@ -204,6 +209,7 @@ private:
     TCollectBackupInfoThread* m_collectWorker = nullptr;
     TDoBackupThread* m_executeWorker = nullptr;
     QTimer* m_progressTimer;
+    QTimer* m_stopGrace; // a stop waits this long for the worker's last lines
 
     TRunRequest m_request;
     TRunOutcome m_outcome;

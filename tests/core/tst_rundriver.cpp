@@ -89,6 +89,7 @@ private slots:
     void failedItemsReachTheOutcome();
     void stopInEachPhase_data();
     void stopInEachPhase();
+    void stopNamesEveryCopyInTheLogFile();
     void unwritableLogEndsTheRun();
     void progressOfTheExecution();
     void emptySourceMirror_data();
@@ -214,8 +215,8 @@ void TestRunDriver::stopInEachPhase_data()
     QTest::newRow("execution") << int(TRunPhase::Execute);
 }
 
-// A stop takes effect at once in whichever phase: the task writes its stopped line, its footer and
-// its log file right away, and no further task starts. The workers end at their next item.
+// A stop takes effect within moments in whichever phase: the worker ends at its next item, the task
+// writes its stopped line, its footer and its log file, and no further task starts.
 void TestRunDriver::stopInEachPhase()
 {
     QFETCH(int, phase);
@@ -257,6 +258,51 @@ void TestRunDriver::stopInEachPhase()
     // The workers end on their own; freeing them afterwards does not wait for a whole task.
     run.driver.StopAndFreeWorkers();
     QVERIFY(!run.driver.CollectWorker() && !run.driver.ExecuteWorker());
+}
+
+// A stop in the middle of a copy of many small files: the log file names every file the run put in
+// place (copies under way when the stop came included), before its stopped line, and no other.
+void TestRunDriver::stopNamesEveryCopyInTheLogFile()
+{
+    constexpr int kFiles = 4000;
+    for (int i = 0; i < kFiles; ++i)
+        QVERIFY(WriteFile(path(u"s/sub%1/f%2.txt"_s.arg(i % 20).arg(i)), "x", kNew));
+    QVERIFY(MakeDirs(path(u"d"_s)));
+    TRsTaskList list;
+    list.SetTaskListName(u"Stopped copy"_s);
+    AddTask(list, path(u"s"_s), path(u"d"_s));
+    const QString copyLine = LogFileNew + u' ';
+
+    DriverRun run;
+    bool stopAsked = false;
+    QObject::connect(&run.driver, &TRunDriver::linesReady, &run.driver, [&](const QStringList& lines) {
+        if (stopAsked || !std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) { return l.startsWith(copyLine); }))
+            return;
+        // As the stop command does it: from the event loop, while copies go on.
+        stopAsked = true;
+        QMetaObject::invokeMethod(&run.driver, [&] { run.driver.Stop(); }, Qt::QueuedConnection);
+    });
+    QVERIFY(run.Run(list, {0}));
+    QVERIFY(run.finished.first().Stopped);
+
+    const QStringList log = LogFileLines(list.GetLogFileName(false));
+    const qsizetype stoppedAt = log.indexOf(TaskLine(MsgInfoStoppedItem, 0));
+    QVERIFY2(stoppedAt > 0, qPrintable(log.join(u'\n')));
+    QStringList named;
+    for (const QString& line : log.first(stoppedAt)) {
+        if (line.startsWith(copyLine))
+            named << line.mid(copyLine.size());
+    }
+    QStringList copied;
+    for (const QString& rel : ListTree(path(u"d"_s))) {
+        if (!rel.endsWith(u'/'))
+            copied << rel;
+    }
+    if (copied.size() == kFiles)
+        QSKIP("every copy ended before the stop was seen; nothing to check");
+    named.sort();
+    copied.sort();
+    QCOMPARE(named, copied);
 }
 
 void TestRunDriver::unwritableLogEndsTheRun()
