@@ -87,43 +87,29 @@ void TRunDriver::Start(const TRunRequest& request)
     FlushLines();
 }
 
+bool TRunDriver::WorkerUnderWay() const
+{
+    // While the empty-source question is open, its answer is looked at once it is given.
+    return m_state == TState::Scanning || m_state == TState::Collecting || m_state == TState::Executing;
+}
+
 void TRunDriver::Stop()
 {
     m_breakFlag->store(true);
-    if (!m_running)
-        return;
-    switch (m_state) {
-    case TState::Scanning:
-    case TState::Collecting:
-    case TState::Executing:
-        // The worker sees the flag at its next item and ends; its termination then stops the task
-        // (the ...Terminate steps), after every line of what it finished. Copies under way when the
-        // stop came may still put files in place: the log file, written with the footer, must name
-        // them. Only a worker that does not end within the grace is not waited for.
-        if (!m_stopGrace->isActive())
-            m_stopGrace->start();
-        break;
-    case TState::Confirming: // the question's answer is looked at once it is given
-    case TState::Idle:
-        break;
-    }
+    // The worker sees the flag at its next item and ends; its termination then stops the task (the
+    // ...Terminate steps) after every line of what it finished. Copies under way when the stop came
+    // may still put files in place: the log file, written with the footer, must name them. Only a
+    // worker that does not end within the grace is not waited for.
+    if (m_running && WorkerUnderWay() && !m_stopGrace->isActive())
+        m_stopGrace->start();
 }
 
 void TRunDriver::StopNow()
 {
     m_breakFlag->store(true);
-    if (!m_running)
-        return;
-    switch (m_state) {
-    case TState::Scanning:
-    case TState::Collecting:
-    case TState::Executing:
+    if (m_running && WorkerUnderWay()) {
         TaskStopped();
         FlushLines();
-        break;
-    case TState::Confirming:
-    case TState::Idle:
-        break;
     }
 }
 

@@ -177,6 +177,8 @@ private:
     void StartWorker(TTaskWorker* worker, TState state, void (TRunDriver::*done)(), TRunPhase phase);
     // A stop of the task under way now, without waiting for its worker.
     void StopNow();
+    // A scan, the collection or the execution runs (not the empty-source question).
+    bool WorkerUnderWay() const;
     // The stopped line, then the end of the task.
     void TaskStopped();
     // Finished line (unless stopped), footer, log file; false when the run must end here.

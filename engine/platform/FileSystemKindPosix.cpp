@@ -2,20 +2,19 @@
 
 #include "engine/platform/FileSystemKind.h"
 
+#include "engine/platform/MountTable.h"
 #include "engine/platform/PathCodec.h"
 #include "engine/platform/PosixAt.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <optional>
 #include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -59,30 +58,8 @@ int openPath(PathView path)
 // The mount table's type for a device ("ext4", "fuse.fusefat"); empty when none is listed.
 std::string mountTypeOf(dev_t device)
 {
-    std::ifstream table("/proc/self/mountinfo");
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "%u:%u", ::major(device), ::minor(device));
-    std::string line;
-    while (std::getline(table, line)) {
-        // "36 35 98:0 /root /mnt rw,noatime master:1 - ext3 /dev/root rw": the third field is the
-        // device, the first after " - " the type.
-        std::string_view rest(line);
-        for (int field = 0; field < 2; ++field) {
-            const auto space = rest.find(' ');
-            if (space == std::string_view::npos)
-                break;
-            rest.remove_prefix(space + 1);
-        }
-        const auto end = rest.find(' ');
-        if (rest.substr(0, end) != wanted)
-            continue;
-        const auto dash = line.find(" - ");
-        if (dash == std::string::npos)
-            continue;
-        const std::string_view after = std::string_view(line).substr(dash + 3);
-        return std::string(after.substr(0, after.find(' ')));
-    }
-    return {};
+    const std::optional<posix::MountEntry> entry = posix::mountEntryOf(device);
+    return entry ? entry->type : std::string();
 }
 
 constexpr uint64_t kMsdosMagic = 0x4d44;

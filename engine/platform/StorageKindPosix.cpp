@@ -2,15 +2,15 @@
 
 #include "engine/platform/StorageKind.h"
 
+#include "engine/platform/MountTable.h"
 #include "engine/platform/PathCodec.h"
 #include "engine/platform/PosixAt.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,29 +48,11 @@ int rotationalOf(dev_t device)
 // is an anonymous one (btrfs); 0 when there is none.
 dev_t mountSourceDevice(dev_t device)
 {
-    std::ifstream table("/proc/self/mountinfo");
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "%u:%u", ::major(device), ::minor(device));
-    std::string line;
-    while (std::getline(table, line)) {
-        // "36 35 0:45 / /home rw master:1 - btrfs /dev/sda2 rw": the third field is the device,
-        // the second after " - " the source.
-        std::string_view rest(line);
-        for (int field = 0; field < 2 && !rest.empty(); ++field)
-            rest.remove_prefix(std::min(rest.size(), rest.find(' ') + 1));
-        if (rest.substr(0, rest.find(' ')) != wanted)
-            continue;
-        const auto dash = line.find(" - ");
-        if (dash == std::string::npos)
-            continue;
-        std::string_view after = std::string_view(line).substr(dash + 3);
-        after.remove_prefix(std::min(after.size(), after.find(' ') + 1));
-        const std::string source(after.substr(0, after.find(' ')));
-        struct stat st;
-        if (source.rfind("/dev/", 0) == 0 && ::stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode))
-            return st.st_rdev;
-        return 0;
-    }
+    const std::optional<posix::MountEntry> entry = posix::mountEntryOf(device);
+    struct stat st;
+    if (entry && entry->source.rfind("/dev/", 0) == 0 && ::stat(entry->source.c_str(), &st) == 0
+        && S_ISBLK(st.st_mode))
+        return st.st_rdev;
     return 0;
 }
 
