@@ -109,12 +109,12 @@ bool mayHaveHoles(int64_t size, int64_t blocks)
     return blocks * 512 < size;
 }
 
-ContentCopy copyContent(int in, int out, bool sparse, const std::function<bool()>& cancelled,
+ContentCopy copyContent(int in, int out, int64_t size, bool sparse, const std::function<bool()>& cancelled,
                         std::atomic<uint64_t>* bytesDone)
 {
     Copier copier(in, out, cancelled, bytesDone);
     if (!sparse)
-        return copier.copyRange(0, -1) < 0 ? copier.state() : ContentCopy::Done;
+        return copier.copyRange(0, size > 0 ? size : -1) < 0 ? copier.state() : ContentCopy::Done;
     int64_t at = 0;
     for (;;) {
         const off_t data = ::lseek(in, off_t(at), SEEK_DATA);

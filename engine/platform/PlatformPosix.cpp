@@ -636,7 +636,8 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
     };
 
     const posix::ContentCopy copied =
-        posix::copyContent(in.get(), out.get(), posix::mayHaveHoles(st.st_size, st.st_blocks), cancelled, bytesDone);
+        posix::copyContent(in.get(), out.get(), int64_t(st.st_size), posix::mayHaveHoles(st.st_size, st.st_blocks),
+                           cancelled, bytesDone);
     if (copied == posix::ContentCopy::Stopped) {
         discard(ECANCELED);
         return CopyResult::Stopped;

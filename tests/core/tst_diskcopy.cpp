@@ -5,12 +5,14 @@
 #include "BackupTestRun.h"
 
 #include "engine/MD5.h"
+#include "engine/platform/ContentCopy.h"
 #include "engine/platform/Durability.h"
 #include "engine/platform/Platform.h"
 
 #include "support/DiskImage.h"
 #include "support/SmallTmpfs.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +96,40 @@ private slots:
         // The copy takes no more room than its source (a file system may round up to a block).
         QVERIFY2(allocatedBytes(dst) <= allocatedBytes(src) + 64 * 1024,
                  qPrintable(QStringLiteral("source %1, copy %2 bytes on disk").arg(allocatedBytes(src)).arg(allocatedBytes(dst))));
+    }
+
+    // The copy takes the size the source's status gave: what the file gains meanwhile waits for the
+    // next run (its newer time brings it); a size of 0 (unknown, or a file that says 0 and is not)
+    // copies up to the end; a file that shrank is copied as far as it goes.
+    void contentEndsAtTheSizeGiven_data()
+    {
+        QTest::addColumn<qint64>("given");
+        QTest::addColumn<qint64>("copied");
+        QTest::newRow("as stat'ed") << qint64(300000) << qint64(300000);
+        QTest::newRow("grew since") << qint64(1000) << qint64(1000);
+        QTest::newRow("size unknown") << qint64(0) << qint64(300000);
+        QTest::newRow("shrank since") << qint64(500000) << qint64(300000);
+    }
+
+    void contentEndsAtTheSizeGiven()
+    {
+        QFETCH(qint64, given);
+        QFETCH(qint64, copied);
+        QTemporaryDir dir;
+        const QString src = dir.path() + QStringLiteral("/src.bin");
+        const QString dst = dir.path() + QStringLiteral("/dst.bin");
+        QByteArray content(300000, '\0');
+        for (qsizetype i = 0; i < content.size(); ++i)
+            content[i] = char(i * 7 + i / 251);
+        QVERIFY(WriteFile(src, content, 1700000000));
+        const int in = ::open(QFile::encodeName(src).constData(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(QFile::encodeName(dst).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(in >= 0 && out >= 0);
+        const auto result = platform::posix::copyContent(in, out, given, false, {});
+        ::close(in);
+        ::close(out);
+        QCOMPARE(int(result), int(platform::posix::ContentCopy::Done));
+        QCOMPARE(ReadFile(dst), content.first(copied));
     }
 
     // FAT has no permission bits: the copy still succeeds with its content and its time (to FAT's two
