@@ -12,6 +12,7 @@
 #include "engine/TaskPaths.h"
 #include "model/RsTaskList.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -115,7 +116,20 @@ void TRunDriver::StopNow()
 
 void TRunDriver::StopAndFreeWorkers()
 {
-    // Quitting: the footer and the log file now, whatever the workers still do.
+    // Quitting. The collection or the execution under way ends at its next item (copies under way
+    // end with it) and is waited for; its termination, served right here, stops the task after its
+    // last lines, so the log file names every file it put in place. A scan, or a task that could not
+    // be ended that way, stops at once.
+    TTaskWorker* worker = nullptr;
+    if (m_running && m_state == TState::Executing)
+        worker = m_executeWorker;
+    else if (m_running && m_state == TState::Collecting)
+        worker = m_collectWorker;
+    if (worker) {
+        m_breakFlag->store(true);
+        worker->StopThread();
+        QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
+    }
     if (m_running)
         StopNow();
     StopAndFreeThread(m_collectWorker);

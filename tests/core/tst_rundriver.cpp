@@ -89,6 +89,7 @@ private slots:
     void failedItemsReachTheOutcome();
     void stopInEachPhase_data();
     void stopInEachPhase();
+    void stopNamesEveryCopyInTheLogFile_data();
     void stopNamesEveryCopyInTheLogFile();
     void unwritableLogEndsTheRun();
     void progressOfTheExecution();
@@ -260,10 +261,19 @@ void TestRunDriver::stopInEachPhase()
     QVERIFY(!run.driver.CollectWorker() && !run.driver.ExecuteWorker());
 }
 
-// A stop in the middle of a copy of many small files: the log file names every file the run put in
-// place (copies under way when the stop came included), before its stopped line, and no other.
+// A stop in the middle of a copy of many small files, by the stop command or by quitting: the log
+// file names every file the run put in place (copies under way when the stop came included), before
+// its stopped line, and no other.
+void TestRunDriver::stopNamesEveryCopyInTheLogFile_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("stop") << false;
+    QTest::newRow("quit") << true;
+}
+
 void TestRunDriver::stopNamesEveryCopyInTheLogFile()
 {
+    QFETCH(bool, quit);
     constexpr int kFiles = 4000;
     for (int i = 0; i < kFiles; ++i)
         QVERIFY(WriteFile(path(u"s/sub%1/f%2.txt"_s.arg(i % 20).arg(i)), "x", kNew));
@@ -280,7 +290,12 @@ void TestRunDriver::stopNamesEveryCopyInTheLogFile()
             return;
         // As the stop command does it: from the event loop, while copies go on.
         stopAsked = true;
-        QMetaObject::invokeMethod(&run.driver, [&] { run.driver.Stop(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&run.driver, [&] {
+            if (quit)
+                run.driver.StopAndFreeWorkers();
+            else
+                run.driver.Stop();
+        }, Qt::QueuedConnection);
     });
     QVERIFY(run.Run(list, {0}));
     QVERIFY(run.finished.first().Stopped);
