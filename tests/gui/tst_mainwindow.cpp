@@ -33,6 +33,14 @@ QString stripFile()
     return QFINDTESTDATA("../../resources/dist/Image/Tmk24.png");
 }
 
+// Whether a button shows a strip cell. Compared premultiplied, as a pixmap holds it: taking the
+// premultiplication back rounds differently with the processor's vector instructions.
+bool showsCell(const QPixmap& glyph, const QImage& cell)
+{
+    return glyph.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied)
+           == cell.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 const QList<ListSpec> TwoLists = {
     {u"まいにち"_s, {{u"/src/a"_s, u"/dst/a"_s}, {u"/src/b"_s, u"/dst/b"_s, false}, {u"/src/c"_s, u"/dst/c"_s}}},
     {u"しゅーまつ"_s, {{u"/srv/data"_s, u"/mnt/nas"_s}}},
@@ -281,8 +289,7 @@ void TestMainWindow::buttonImages()
     // Pane buttons show their strip cell and only a tooltip: the command's caption without "(&X)".
     const QImage cell = strip->Image(13);
     auto* config = f.child<TRsPngButton>("PngButton203");
-    QCOMPARE(config->GlyphUp().toImage().convertToFormat(QImage::Format_ARGB32),
-             cell.convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(showsCell(config->GlyphUp(), cell));
     QVERIFY(config->Caption().isEmpty());
     QCOMPARE(config->Hint(), u"タスクの せってー"_s);
     QVERIFY(config->ShowHint());
@@ -437,8 +444,7 @@ void TestMainWindow::commandStripStates()
     auto* b3 = f.child<TRsPngButton>("PngButton003");
     auto* strip = f.form->findChild<TRsImageList*>(u"PngImageList24"_s);
     const auto glyphIs = [strip](TRsPngButton* b, int index) {
-        return b->GlyphUp().toImage().convertToFormat(QImage::Format_ARGB32) ==
-               strip->Image(index).convertToFormat(QImage::Format_ARGB32);
+        return showsCell(b->GlyphUp(), strip->Image(index));
     };
 
     f.child<QWidget>("Grid201")->setFocus();
