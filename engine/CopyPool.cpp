@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 // still under way half a second after the stop is left behind.
 constexpr auto kStopPoll = 40ms;
 constexpr auto kGrace = 500ms;
+// The taker is woken when this many outcomes wait at the front, not for each: a wake-up per file
+// cost a copy of 100,000 small files about a tenth of its processor time.
+constexpr std::size_t kTakeBatch = 32;
 
 } // namespace
 
@@ -37,26 +40,75 @@ struct TCopyPool::TShared
         bool Waiting() const { return !started && !ended; }
     };
 
-    // Everything below is guarded by mutex.
+    // Everything below is guarded by mutex, but for what Cancelled reads.
     std::mutex mutex;
     std::condition_variable work;  // a copy to start, or the end
     std::condition_variable ended; // a copy or a thread has ended
-    const std::atomic<bool>* stopFlag = nullptr; // null once the pool has gone
+    std::atomic<const std::atomic<bool>*> stopFlag = nullptr; // null once the pool has gone
+    std::atomic<bool> gone = false;
+    std::atomic<int> cancelReaders = 0; // inside Cancelled: the pool's end waits for them
     std::shared_ptr<std::atomic<uint64_t>> bytesDone;
     // Every copy handed in and not yet taken, oldest first; front counts those taken.
     std::deque<TSlot> copies;
     uint64_t front = 0;
     uint64_t nextToStart = 0; // counted like front: no copy before it waits to begin
+    std::size_t waitingCopies = 0; // handed in, neither begun nor ended
     std::vector<std::size_t> busyDirectories; // of the copies under way
+    int threads = 0;
     int threadsRunning = 0;
     int copying = 0; // threads inside a copy, those left behind included
-    bool waiting = false; // someone waits in WaitFor: only then is an ended copy worth a wake-up
+    // What the one waiting in WaitFor waits for (null: nobody waits): an ended copy wakes it only
+    // when that holds.
+    const std::function<bool()>* awaited = nullptr;
     bool abandoned = false;
     bool quit = false;
-    bool gone = false;
 
-    bool StopRequested() const { return stopFlag && stopFlag->load(std::memory_order_relaxed); }
+    bool StopRequested() const
+    {
+        const std::atomic<bool>* flag = stopFlag.load();
+        return flag && flag->load(std::memory_order_relaxed);
+    }
+    // Asked between the chunks of every copy, so without the mutex the copy threads share. The
+    // stop flag belongs to the caller and may go with the pool: the pool's end marks it gone, then
+    // waits until nobody is still reading it.
+    bool Cancelled()
+    {
+        cancelReaders.fetch_add(1);
+        const bool cancelled = gone.load() || StopRequested();
+        cancelReaders.fetch_sub(1);
+        return cancelled;
+    }
     TSlot& At(uint64_t position) { return copies[std::size_t(position - front)]; }
+    void Begin(TSlot& slot)
+    {
+        slot.started = true;
+        --waitingCopies;
+    }
+    void EndUnbegun(TSlot& slot)
+    {
+        slot.ended = true;
+        --waitingCopies;
+    }
+    void NotifyIfAwaited()
+    {
+        if (awaited && (*awaited)())
+            ended.notify_all();
+    }
+
+    // Whether the taker has enough to do: the oldest copy has ended, and so have the next few, or
+    // the copy threads are about to run out of copies to begin (the taker hands in more as it takes),
+    // or a stop or abandonment is under way (it must hear of every end).
+    bool FrontReady() const
+    {
+        if (copies.empty() || !copies.front().ended)
+            return false;
+        if (abandoned || StopRequested() || waitingCopies <= std::size_t(threads))
+            return true;
+        std::size_t run = 1;
+        while (run < copies.size() && run < kTakeBatch && copies[run].ended)
+            ++run;
+        return run == kTakeBatch || run == copies.size();
+    }
 
     // Waits until done() holds. Once the stop flag is set, copies under way get half a second to
     // notice it; those that have not ended then (stuck in a file system that does not answer) are
@@ -65,9 +117,9 @@ struct TCopyPool::TShared
     {
         std::optional<std::chrono::steady_clock::time_point> deadline;
         while (!done()) {
-            waiting = true;
+            awaited = &done;
             ended.wait_for(lock, kStopPoll);
-            waiting = false;
+            awaited = nullptr;
             if (done())
                 return;
             if (!deadline && StopRequested())
@@ -145,10 +197,7 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
 {
     // Asked between the chunks of a copy, on this thread; it never reads the stop flag once the
     // pool has gone.
-    const std::function<bool()> cancelled = [self] {
-        const std::lock_guard lock(self->mutex);
-        return self->gone || self->StopRequested();
-    };
+    const std::function<bool()> cancelled = [self] { return self->Cancelled(); };
     std::unique_lock lock(mutex);
     for (;;) {
         work.wait(lock, [this] { return quit || nextToStart < front + copies.size(); });
@@ -158,13 +207,12 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
         TSlot& slot = At(mine);
         // A copy whose turn comes after a stop is not begun: it would only be cut short.
         if (StopRequested()) {
-            slot.ended = true;
+            EndUnbegun(slot);
             SkipBegun();
-            if (waiting)
-                ended.notify_all();
+            NotifyIfAwaited();
             continue;
         }
-        slot.started = true;
+        Begin(slot);
         SkipBegun();
         ++copying;
         const std::size_t directory = slot.directory;
@@ -185,8 +233,7 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
             At(mine).outcome = std::move(outcome);
             At(mine).ended = true;
         }
-        if (waiting)
-            ended.notify_all();
+        NotifyIfAwaited();
     }
     --threadsRunning;
     ended.notify_all();
@@ -197,7 +244,8 @@ TCopyPool::TCopyPool(int threads, const std::atomic<bool>* stopFlag, std::shared
 {
     m_shared->stopFlag = stopFlag;
     m_shared->bytesDone = std::move(bytesDone);
-    m_shared->threadsRunning = std::max(threads, 0);
+    m_shared->threads = std::max(threads, 0);
+    m_shared->threadsRunning = m_shared->threads;
     m_threads.reserve(std::size_t(m_shared->threadsRunning));
     for (int k = 0; k < threads; ++k)
         m_threads.emplace_back([shared = m_shared] { shared->Serve(shared); });
@@ -213,6 +261,9 @@ TCopyPool::~TCopyPool()
         m_shared->gone = true;
         m_shared->stopFlag = nullptr;
         m_shared->work.notify_all();
+        // A copy left behind may be reading the stop flag right now; past this it never will.
+        while (m_shared->cancelReaders.load() != 0)
+            std::this_thread::yield();
         // Only a thread left behind in a copy is still busy: it sees the pool gone at its next
         // chunk, or whenever its file system lets it go. The others end at once.
         m_shared->ended.wait(lock, [&] { return m_shared->threadsRunning <= m_shared->copying; });
@@ -236,6 +287,8 @@ void TCopyPool::Add(TCopy copy)
         if (m_shared->abandoned) {
             slot.ended = true; // NotStarted
             m_shared->SkipBegun();
+        } else {
+            ++m_shared->waitingCopies;
         }
     }
     m_shared->work.notify_one();
@@ -254,14 +307,15 @@ TCopyPool::TOutcome TCopyPool::TakeNext()
         if (!slot.ended && !s.abandoned && !s.StopRequested()) {
             lock.unlock();
             slot.outcome = MakeCopy(slot.copy, [&](platform::CopyNotes& notes) {
-                return platform::copyFile(PathViewOf(slot.copy.source), PathViewOf(slot.copy.destination), s.stopFlag,
-                                          &notes, s.bytesDone);
+                return platform::copyFile(PathViewOf(slot.copy.source), PathViewOf(slot.copy.destination),
+                                          s.stopFlag.load(), &notes, s.bytesDone);
             });
             lock.lock();
         }
-        slot.ended = true;
+        if (slot.Waiting())
+            s.EndUnbegun(slot);
     } else {
-        s.WaitFor(lock, [&] { return s.copies.front().ended; });
+        s.WaitFor(lock, [&] { return s.FrontReady(); });
     }
     TOutcome outcome = std::move(s.copies.front().outcome);
     s.copies.pop_front();
@@ -279,7 +333,7 @@ void TCopyPool::Abandon()
     s.abandoned = true;
     for (TShared::TSlot& slot : s.copies) {
         if (slot.Waiting())
-            slot.ended = true; // NotStarted
+            s.EndUnbegun(slot); // NotStarted
     }
     s.SkipBegun();
     s.WaitFor(lock, [&] {
