@@ -32,6 +32,9 @@ public:
     // their bytes, known once the copy lists are final; 0 before. Safe from any thread.
     qint64 DigestFileCount() const { return m_digestFiles.load(std::memory_order_relaxed); }
     qint64 DigestByteCount() const { return m_digestBytes.load(std::memory_order_relaxed); }
+    // What the destination keeps, once the worker has ended: the execution gives its copies only
+    // times the destination can hold.
+    const TDestinationTraits& DestinationTraits() const { return m_dstTraits; }
 
 protected:
     void Execute() override;

@@ -48,6 +48,7 @@ struct TCopyPool::TShared
     std::atomic<bool> gone = false;
     std::atomic<int> cancelReaders = 0; // inside Cancelled: the pool's end waits for them
     std::shared_ptr<std::atomic<uint64_t>> bytesDone;
+    platform::TimeKeeping destinationTimes;
     // Every copy handed in and not yet taken, oldest first; front counts those taken.
     std::deque<TSlot> copies;
     uint64_t front = 0;
@@ -222,7 +223,7 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
         lock.unlock();
         TOutcome outcome = MakeCopy(copy, [&](platform::CopyNotes& notes) {
             return platform::copyFileOnThisThread(PathViewOf(copy.source), PathViewOf(copy.destination), cancelled,
-                                                  &notes, counter.get());
+                                                  &notes, counter.get(), &self->destinationTimes);
         });
         lock.lock();
         --copying;
@@ -239,9 +240,11 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
     ended.notify_all();
 }
 
-TCopyPool::TCopyPool(int threads, const std::atomic<bool>* stopFlag, std::shared_ptr<std::atomic<uint64_t>> bytesDone)
+TCopyPool::TCopyPool(int threads, const std::atomic<bool>* stopFlag, std::shared_ptr<std::atomic<uint64_t>> bytesDone,
+                     const platform::TimeKeeping& destinationTimes)
     : m_shared(std::make_shared<TShared>())
 {
+    m_shared->destinationTimes = destinationTimes;
     m_shared->stopFlag = stopFlag;
     m_shared->bytesDone = std::move(bytesDone);
     m_shared->threads = std::max(threads, 0);
@@ -308,7 +311,7 @@ TCopyPool::TOutcome TCopyPool::TakeNext()
             lock.unlock();
             slot.outcome = MakeCopy(slot.copy, [&](platform::CopyNotes& notes) {
                 return platform::copyFile(PathViewOf(slot.copy.source), PathViewOf(slot.copy.destination),
-                                          s.stopFlag.load(), &notes, s.bytesDone);
+                                          s.stopFlag.load(), &notes, s.bytesDone, &s.destinationTimes);
             });
             lock.lock();
         }

@@ -32,6 +32,7 @@ TDestinationTraits LearnDestinationTraits(const TRsBackupList& dst)
     else
         known = platform::probeTimeKeeping(PathViewOf(dst.BasePath()), keeping);
     if (known) {
+        traits.keeping = keeping;
         traits.times.resolutionMs = keeping.resolutionNs / 1'000'000;
         applyRange(keeping, traits.times);
         return traits;

@@ -6,6 +6,7 @@
 // files would be copied, and the same directories changed, on every run.
 
 #include "engine/TimeAtResolution.h"
+#include "engine/platform/FileSystemKind.h"
 
 #include <QtGlobal>
 
@@ -14,6 +15,8 @@ class TRsBackupList;
 struct TDestinationTraits
 {
     TDestinationTimeRule times;
+    // The same as the file system gave it: the times a copy can be given there.
+    platform::TimeKeeping keeping;
     bool keepsPermissions = true;
 };
 

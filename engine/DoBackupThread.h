@@ -35,6 +35,9 @@ public:
                     std::optional<TCopyConcurrency> copyConcurrency = std::nullopt);
     ~TDoBackupThread() override;
 
+    // The times the destination can hold (before the start; unset: any).
+    void SetDestinationTimes(const platform::TimeKeeping& keeping) { m_destinationTimes = keeping; }
+
 protected:
     void Execute() override;
 
@@ -87,6 +90,7 @@ private:
     const std::atomic<bool>* m_stopFlag;
     bool FIsTesting;
     std::optional<TCopyConcurrency> m_copyConcurrency;
+    platform::TimeKeeping m_destinationTimes;
     QList<QPair<QString, quint32>> m_deferredDirAttributes;
     QList<QPair<QString, quint32>> m_liftedDirs; // path, permission bits before the run
     QSet<QString> m_checkedParents;

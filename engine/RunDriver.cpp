@@ -268,6 +268,8 @@ void TRunDriver::ExecuteBackup()
                                        [this] { return CheckBreakFlag(); }, m_breakFlag,
                                        m_request.Test,
                                        m_copyThreads > 0 ? std::optional(TCopyConcurrency{m_copyThreads}) : std::nullopt);
+    if (m_collectWorker)
+        worker->SetDestinationTimes(m_collectWorker->DestinationTraits().keeping);
     m_executeWorker = worker;
     StartWorker(worker, TState::Executing, &TRunDriver::DoBackupThreadTerminate, TRunPhase::Execute);
 }

@@ -164,6 +164,7 @@ bool isCopyTemporaryName(PathView name);
 inline constexpr bool kNamesAreCaseSensitive = true;
 
 enum class CopyResult { Copied, Failed, Stopped };
+struct TimeKeeping; // FileSystemKind.h
 // What a copy that succeeded could not keep.
 struct CopyNotes
 {
@@ -176,15 +177,20 @@ struct CopyNotes
 // null) is tested between chunks; a source whose file system stops answering is left behind within
 // a second of a stop (Stopped), its copy abandoned and its temporary file removed once it returns.
 // bytesDone (may be null) grows by every byte copied, as the copy goes; it is shared with the copy,
-// which may outlive the call.
+// which may outlive the call. destinationTimes (may be null) says which times the destination can
+// hold: a time outside them is written as the nearer end, which is the best the destination could
+// keep (a FUSE FAT driver wraps a year before 1980 into the 22nd century, and the copy would look
+// changed at every run).
 CopyResult copyFile(PathView source, PathView destination, const std::atomic<bool>* stopFlag,
-                    CopyNotes* notes = nullptr, const std::shared_ptr<std::atomic<uint64_t>>& bytesDone = {});
+                    CopyNotes* notes = nullptr, const std::shared_ptr<std::atomic<uint64_t>>& bytesDone = {},
+                    const TimeKeeping* destinationTimes = nullptr);
 
 // copyFile made on the calling thread, without a helper thread: for a caller that runs it on a
 // thread of its own which it can leave behind when the file system stops answering. cancelled (may
 // be empty) is asked between chunks and before the rename; it must be safe to ask from this thread.
 CopyResult copyFileOnThisThread(PathView source, PathView destination, const std::function<bool()>& cancelled,
-                                CopyNotes* notes = nullptr, std::atomic<uint64_t>* bytesDone = nullptr);
+                                CopyNotes* notes = nullptr, std::atomic<uint64_t>* bytesDone = nullptr,
+                                const TimeKeeping* destinationTimes = nullptr);
 
 // The date-time of the system's files: days since 1899-12-30 in local time, to the millisecond.
 double toLocalDateTime(const FileTime& time);

@@ -1,6 +1,7 @@
 // The POSIX implementation of the platform layer.
 
 #include "engine/platform/ContentCopy.h"
+#include "engine/platform/FileSystemKind.h"
 #include "engine/platform/PathCodec.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PosixAt.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -565,8 +567,32 @@ namespace {
 
 constexpr off_t kSequentialHintFrom = 256 * 1024;
 
+// A time as the destination can hold it: outside its range, the nearer end.
+struct timespec withinBounds(const struct timespec& time, const TimeKeeping* keeping)
+{
+    if (!keeping || !keeping->bounded)
+        return time;
+    const auto before = [](const struct timespec& t, const FileTime& f) {
+        return int64_t(t.tv_sec) < f.seconds || (int64_t(t.tv_sec) == f.seconds && t.tv_nsec < f.nanoseconds);
+    };
+    const auto after = [](const struct timespec& t, const FileTime& f) {
+        return int64_t(t.tv_sec) > f.seconds || (int64_t(t.tv_sec) == f.seconds && t.tv_nsec > f.nanoseconds);
+    };
+    const auto of = [](const FileTime& f) {
+        struct timespec t{};
+        t.tv_sec = time_t(f.seconds);
+        t.tv_nsec = f.nanoseconds;
+        return t;
+    };
+    if (before(time, keeping->earliest))
+        return of(keeping->earliest);
+    if (after(time, keeping->latest))
+        return of(keeping->latest);
+    return time;
+}
+
 CopyResult copyFileNow(PathView source, PathView destination, const std::function<bool()>& cancelled, CopyNotes& notes,
-                       std::atomic<uint64_t>* bytesDone)
+                       std::atomic<uint64_t>* bytesDone, const TimeKeeping* destinationTimes)
 {
     std::string src;
     std::string dst;
@@ -654,7 +680,8 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
         }
         notes.permissionsNotKept = true;
     }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    const struct timespec times[2] = {withinBounds(st.st_atim, destinationTimes),
+                                      withinBounds(st.st_mtim, destinationTimes)};
     if (::futimens(out.get(), times) != 0) {
         discard(errno);
         return CopyResult::Failed;
@@ -682,7 +709,7 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
     // further off than any resolution explains is set again on the final name.
     struct stat back;
     if (::fstatat(dir.get(), leaf.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(back.st_mode)
-        && !withinTwoSeconds(back.st_mtim, st.st_mtim))
+        && !withinTwoSeconds(back.st_mtim, times[1]))
         ::utimensat(dir.get(), leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
     return CopyResult::Copied;
 }
@@ -690,19 +717,19 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
 } // namespace
 
 CopyResult copyFileOnThisThread(PathView source, PathView destination, const std::function<bool()>& cancelled,
-                                CopyNotes* notes, std::atomic<uint64_t>* bytesDone)
+                                CopyNotes* notes, std::atomic<uint64_t>* bytesDone, const TimeKeeping* destinationTimes)
 {
     CopyNotes ignored;
-    return copyFileNow(source, destination, cancelled, notes ? *notes : ignored, bytesDone);
+    return copyFileNow(source, destination, cancelled, notes ? *notes : ignored, bytesDone, destinationTimes);
 }
 
 CopyResult copyFile(PathView source, PathView destination, const std::atomic<bool>* stopFlag, CopyNotes* notes,
-                    const std::shared_ptr<std::atomic<uint64_t>>& bytesDone)
+                    const std::shared_ptr<std::atomic<uint64_t>>& bytesDone, const TimeKeeping* destinationTimes)
 {
     const StopTest stop = [stopFlag] { return stopFlag && stopFlag->load(std::memory_order_relaxed); };
     if (!mayNeverAnswer(directoryOf(source), stop) && !mayNeverAnswer(directoryOf(destination), stop)) {
         CopyNotes here;
-        const CopyResult result = copyFileNow(source, destination, stop, here, bytesDone.get());
+        const CopyResult result = copyFileNow(source, destination, stop, here, bytesDone.get(), destinationTimes);
         if (notes)
             *notes = here;
         return result;
@@ -715,9 +742,13 @@ CopyResult copyFile(PathView source, PathView destination, const std::atomic<boo
         CopyNotes notes;
     };
     const auto outcome = std::make_shared<Outcome>();
+    // The job may outlive the call, and with it the caller's bounds: it keeps its own.
+    std::optional<TimeKeeping> bounds;
+    if (destinationTimes)
+        bounds = *destinationTimes;
     const JobOutcome job = runStoppable(
-        [src = Path(source), dst = Path(destination), outcome, bytesDone](const Cancellation& cancelled) {
-            outcome->result = copyFileNow(src, dst, cancelled, outcome->notes, bytesDone.get());
+        [src = Path(source), dst = Path(destination), outcome, bytesDone, bounds](const Cancellation& cancelled) {
+            outcome->result = copyFileNow(src, dst, cancelled, outcome->notes, bytesDone.get(), bounds ? &*bounds : nullptr);
         },
         stopFlag);
     if (job == JobOutcome::Abandoned)

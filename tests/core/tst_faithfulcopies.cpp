@@ -51,12 +51,14 @@ private Q_SLOTS:
         QTest::addColumn<DiskImage::Kind>("disk");
         QTest::addColumn<QList<TimedFile>>("files");
         QTest::addColumn<bool>("keepsPermissions");
-        // FAT: two seconds, no permission bits (the FUSE driver wraps years outside 1980-2107 rather
-        // than keeping the nearer end, so no such time here).
+        // FAT: two seconds, no permission bits, from 1980 to 2107 (the FUSE driver wraps a year
+        // outside them rather than keeping the nearer end, so the copy is given the nearer end).
         QTest::newRow("FAT") << DiskImage::Kind::Fat
                              << QList<TimedFile>{{u"odd.txt"_s, kOld + 1, 987'654'321},
                                                  {u"sub/even.txt"_s, kNew, 500'000'000},
-                                                 {u"private/p.txt"_s, kNew + 3, 1}}
+                                                 {u"private/p.txt"_s, kNew + 3, 1},
+                                                 {u"sub/1975.txt"_s, 162'950'400, 0},
+                                                 {u"sub/2110.txt"_s, 4'417'977'600, 0}}
                              << false;
         // ext4 with 128-byte inodes: whole seconds, from 1901 to 2038.
         QTest::newRow("ext4, small inodes") << DiskImage::Kind::Ext4SmallInodes
