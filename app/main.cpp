@@ -58,9 +58,10 @@ int main(int argc, char* argv[])
     TCommandLineRequest request;
     const TCommandLineResult parsed = ParseCommandLine(arguments, request);
     // An unattended run (from cron, say) is silent unless something is wrong: the toolkit's own
-    // notes about the environment ("XDG_RUNTIME_DIR not set", ...) would be mailed on every run.
-    // Asking for them with QT_LOGGING_RULES still shows them.
-    if (parsed == TCommandLineResult::Ok && request.silent && !qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+    // notes about the environment ("XDG_RUNTIME_DIR not set", ...) would be mailed on every run, and
+    // in front of a command-line error they would only hide what is wrong. Asking for them with
+    // QT_LOGGING_RULES still shows them.
+    if ((parsed != TCommandLineResult::Ok || request.silent) && !qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         toolkitHandler = qInstallMessageHandler(dropToolkitMessage);
 
     // Unattended without a display: no window at all, not even a hidden one.

@@ -52,7 +52,8 @@ private:
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+        // As cron starts it: no display, no runtime directory (which the toolkit would remark on).
+        for (const QString& name : {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"XDG_RUNTIME_DIR"_s})
             env.remove(name);
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(m_dir->path());
@@ -116,7 +117,8 @@ private slots:
         QFETCH(QString, message);
         const RunResult r = run(arguments);
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(r.stdErr.contains(u"Tsumiki! [Information]\n"_s + message + u'\n'), qPrintable(r.stdErr));
+        // The message, and nothing of the toolkit's in front of it.
+        QVERIFY2(r.stdErr.startsWith(u"Tsumiki! [Information]\n"_s + message + u'\n'), qPrintable(r.stdErr));
         QCOMPARE(listing(m_dir->path()), m_installed); // nothing read or written
     }
 
