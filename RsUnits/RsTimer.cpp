@@ -120,8 +120,9 @@ private:
             m_served = false;
         }
         m_mainWake.notify_all();
-        TRsTimer* timer = m_timer;
-        QMetaObject::invokeMethod(timer, [timer] { timer->serveCalls(); }, Qt::QueuedConnection);
+        // A queued signal rather than a posted function: the connection was made on the main
+        // thread, so nothing the main thread then reads was made on this one but what m_mutex guards.
+        emit m_timer->callsPending(TRsTimer::QPrivateSignal());
         std::unique_lock lock(m_mutex);
         m_wake.wait(lock, [this] { return m_served; });
     }
@@ -137,7 +138,10 @@ private:
     std::thread m_thread;
 };
 
-TRsTimer::TRsTimer(QObject* parent) : QObject(parent) {}
+TRsTimer::TRsTimer(QObject* parent) : QObject(parent)
+{
+    connect(this, &TRsTimer::callsPending, this, &TRsTimer::serveCalls, Qt::QueuedConnection);
+}
 
 TRsTimer::~TRsTimer()
 {

@@ -38,6 +38,8 @@ signals:
     void OnTimer(TRsTimer* sender);
     // A worker has ended, for whatever reason (switched off, stopped by itself, interval 0).
     void OnStopTimer(TRsTimer* sender);
+    // The worker's doorbell: it has a call for the main thread (only the worker rings it).
+    void callsPending(QPrivateSignal);
 
 protected:
     // One tick, on the main thread: raises OnTimer unless the worker was asked to stop.
