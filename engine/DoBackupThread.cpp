@@ -50,8 +50,13 @@ void TDoBackupThread::Execute()
     RunPhases({[this] { DoDirCopy(); }, [this] { DoFileCopy(); }, [this] { DoFileVerify(); },
                [this] { DoFileDelete(); }, [this] { DoDirDelete(); }});
     RestoreDeferredDirAttributes();
-    if (!FIsTesting)
+    if (!FIsTesting) {
+        // Every item's line reaches the run log before the flush, which takes long where much is
+        // still to be written: a stop does not wait for it, and its log file must still name every
+        // file put in place and every copy the stop cut short.
+        FlushLogLines();
         MakeDurable();
+    }
 }
 
 void TDoBackupThread::MakeDurable()
