@@ -16,11 +16,23 @@ constexpr double ByteUnit = 1.0 / PriorPerByte;
 // Older samples count for less, so that a run whose pace changes (from small files to large ones)
 // is followed: a sample's weight halves over this many seconds.
 constexpr double HalfLifeSeconds = 20.0;
+// The fit of the totals since the start tells what an item costs against a byte, but keeps an old
+// pace for long: a disk that first takes what is written into memory and, once that has filled,
+// writes at its own speed would be taken for fast until the end. So the costs are scaled by how
+// the recent stretches of the run went against what they predict, each stretch counting by the time
+// it took (a stretch that moved much work in little time would otherwise outweigh the rest), its
+// weight halving over this many seconds. Stretches in which nothing moved are left out: a stall
+// keeps the figure where it was, it does not throw it up.
+constexpr double RecentHalfLifeSeconds = 2.0;
+constexpr double PaceMin = 0.1;
+constexpr double PaceMax = 10.0;
 // The shown figure follows the estimate smoothly, with a time constant that grows with the run: a
 // short run settles within a second, a long one is not thrown about by every swing.
 constexpr double SmoothingShareOfElapsed = 0.15;
 constexpr double SmoothingMinSeconds = 0.5;
 constexpr double SmoothingMaxSeconds = 3.0;
+// The shown figure rises by at most this much a second (a stall, a disk whose cache has filled).
+constexpr double MaxRisePerSecond = 1.5;
 // At most this often does the shown figure change.
 constexpr double ShowIntervalSeconds = 0.5;
 
@@ -42,6 +54,7 @@ void TRemainingTimeEstimator::Update(double seconds, qint64 itemsDone, qint64 it
     if (m_lastSample >= 0 && seconds - m_lastSample < ShowIntervalSeconds)
         return;
     const double step = m_lastSample < 0 ? 0.0 : seconds - m_lastSample;
+    const double since = seconds - std::max(m_lastSample, 0.0);
     m_lastSample = seconds;
 
     // Forget a little of the past, then take in this sample.
@@ -57,8 +70,19 @@ void TRemainingTimeEstimator::Update(double seconds, qint64 itemsDone, qint64 it
     m_syt += y * seconds;
     fit();
 
-    const double left = m_perItem * double(std::max<qint64>(0, itemsTotal - itemsDone))
-                      + m_perByte * double(std::max<qint64>(0, bytesTotal - bytesDone));
+    // This stretch, for the recent pace.
+    const double dx = x - m_lastX, dy = y - m_lastY;
+    m_lastX = x;
+    m_lastY = y;
+    if (dx > 0 || dy > 0) {
+        if (qsizetype(m_stretches.size()) == MaxStretches)
+            m_stretches.pop_front();
+        m_stretches.push_back({seconds, since, dx, dy});
+    }
+    const double pace = RecentPace(seconds);
+
+    const double left = pace * (m_perItem * double(std::max<qint64>(0, itemsTotal - itemsDone))
+                                + m_perByte * double(std::max<qint64>(0, bytesTotal - bytesDone)));
     const double finish = seconds + left;
     if (seconds < SettleSeconds || (itemsDone == 0 && bytesDone == 0)) {
         // The fit learns meanwhile; the figure starts from what the run has shown by then, not from
@@ -71,9 +95,24 @@ void TRemainingTimeEstimator::Update(double seconds, qint64 itemsDone, qint64 it
     } else {
         // Follow the estimate, but not every swing of it.
         const double tau = std::clamp(SmoothingShareOfElapsed * seconds, SmoothingMinSeconds, SmoothingMaxSeconds);
-        m_finish += (finish - m_finish) * (1.0 - std::exp(-step / tau));
+        const double followed = m_finish + (finish - m_finish) * (1.0 - std::exp(-step / tau));
+        // Bad news comes gradually: the figure rises by less than the time that passed.
+        m_finish = std::min(followed, m_finish + (1.0 + MaxRisePerSecond) * step);
     }
     m_shown = nothingLeft ? 0.0 : std::max(0.0, m_finish - seconds);
+}
+
+double TRemainingTimeEstimator::RecentPace(double seconds) const
+{
+    double weights = 0, paced = 0;
+    for (const TStretch& stretch : m_stretches) {
+        const double predicted = m_perItem * ItemUnit * stretch.items + m_perByte * ByteUnit * stretch.bytes;
+        const double ratio = predicted > 0 ? std::clamp(stretch.seconds / predicted, PaceMin, PaceMax) : 1.0;
+        const double weight = stretch.seconds * std::exp2(-(seconds - stretch.end) / RecentHalfLifeSeconds);
+        weights += weight;
+        paced += weight * ratio;
+    }
+    return weights > 0 ? paced / weights : 1.0;
 }
 
 // Weighted least squares of elapsed time on items and bytes, drawn towards the prior costs (which in

@@ -58,6 +58,27 @@ Recording record(const std::vector<qint64>& sizes, double perItem, double perByt
     return r;
 }
 
+// A run in stretches, each doing its items and bytes evenly over its seconds.
+struct Stretch
+{
+    qint64 items, bytes;
+    double seconds;
+};
+
+Recording recordStretches(const std::vector<Stretch>& stretches)
+{
+    Recording r;
+    for (const Stretch& s : stretches) {
+        const int steps = int(std::lround(s.seconds / 0.1));
+        for (int k = 1; k <= steps; ++k)
+            r.samples.push_back({r.duration + 0.1 * k, r.items + s.items * k / steps, r.bytes + s.bytes * k / steps});
+        r.duration += s.seconds;
+        r.items += s.items;
+        r.bytes += s.bytes;
+    }
+    return r;
+}
+
 std::vector<qint64> repeat(qint64 size, int count)
 {
     return std::vector<qint64>(size_t(count), size);
@@ -135,13 +156,24 @@ private slots:
         QVERIFY(changes > 5);
     }
 
-    // From small files to large ones: the figure follows the new pace within a while.
-    void changeOfPace()
+    void changeOfPace_data()
     {
+        QTest::addColumn<Recording>("run");
         std::vector<qint64> sizes = repeat(4096, 20000);
         const std::vector<qint64> large = repeat(256 << 20, 6);
         sizes.insert(sizes.end(), large.begin(), large.end());
-        const Recording run = record(sizes, 0.0004, 1.0 / 100e6);
+        QTest::newRow("small files, then large ones") << record(sizes, 0.0004, 1.0 / 100e6);
+        // 100,000 small files, then 3 GB of large ones: the first 1.5 GB go into the memory of the
+        // disk's cache at once, the rest at the disk's own speed once that has filled.
+        QTest::newRow("the disk's cache fills") << recordStretches({{100000, 100 << 20, 3.0},
+                                                                     {10, qint64(1500) << 20, 1.0},
+                                                                     {20, qint64(1500) << 20, 10.0}});
+    }
+
+    // When the pace changes, the figure follows the new pace within a while.
+    void changeOfPace()
+    {
+        QFETCH(Recording, run);
         TRemainingTimeEstimator estimator;
         double atThreeQuarters = -2;
         for (const Sample& s : run.samples) {
