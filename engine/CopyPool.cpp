@@ -25,6 +25,8 @@ constexpr auto kGrace = 500ms;
 // The taker is woken when this many outcomes wait at the front, not for each: a wake-up per file
 // cost a copy of 100,000 small files about a tenth of its processor time.
 constexpr std::size_t kTakeBatch = 32;
+// A copy thread takes up to this many copies into one directory at a time.
+constexpr std::size_t kClaim = 8;
 
 } // namespace
 
@@ -200,39 +202,59 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
     // pool has gone.
     const std::function<bool()> cancelled = [self] { return self->Cancelled(); };
     std::unique_lock lock(mutex);
+    std::vector<TCopy> claimed;
+    std::vector<TOutcome> outcomes;
     for (;;) {
         work.wait(lock, [this] { return quit || nextToStart < front + copies.size(); });
         if (quit)
             break;
-        const uint64_t mine = NextToBegin();
-        TSlot& slot = At(mine);
+        const uint64_t first = NextToBegin();
         // A copy whose turn comes after a stop is not begun: it would only be cut short.
         if (StopRequested()) {
-            EndUnbegun(slot);
+            EndUnbegun(At(first));
             SkipBegun();
             NotifyIfAwaited();
             continue;
         }
-        Begin(slot);
+        // The copies waiting next in the same directory come along, so that the pool is asked once
+        // for several small files rather than once for each.
+        const std::size_t directory = At(first).directory;
+        claimed.clear();
+        for (uint64_t k = first; k < front + copies.size() && claimed.size() < kClaim; ++k) {
+            TSlot& slot = At(k);
+            if (!slot.Waiting() || slot.directory != directory)
+                break;
+            Begin(slot);
+            claimed.push_back(std::move(slot.copy));
+        }
         SkipBegun();
         ++copying;
-        const std::size_t directory = slot.directory;
         busyDirectories.push_back(directory);
-        const TCopy copy = std::move(slot.copy);
         const std::shared_ptr<std::atomic<uint64_t>> counter = bytesDone;
         lock.unlock();
-        TOutcome outcome = MakeCopy(copy, [&](platform::CopyNotes& notes) {
-            return platform::copyFileOnThisThread(PathViewOf(copy.source), PathViewOf(copy.destination), cancelled,
-                                                  &notes, counter.get(), &self->destinationTimes);
-        });
+        outcomes.clear();
+        for (const TCopy& copy : claimed) {
+            // Those after a stop are not begun (NotStarted).
+            if (!outcomes.empty() && Cancelled()) {
+                outcomes.emplace_back();
+                continue;
+            }
+            outcomes.push_back(MakeCopy(copy, [&](platform::CopyNotes& notes) {
+                return platform::copyFileOnThisThread(PathViewOf(copy.source), PathViewOf(copy.destination), cancelled,
+                                                      &notes, counter.get(), &self->destinationTimes);
+            }));
+        }
         lock.lock();
         --copying;
         busyDirectories.erase(std::find(busyDirectories.begin(), busyDirectories.end(), directory));
-        // Found again by its position: others may have come and gone meanwhile. One left behind
-        // has its outcome already, and may have been taken.
-        if (mine >= front && !At(mine).ended) {
-            At(mine).outcome = std::move(outcome);
-            At(mine).ended = true;
+        // Found again by their positions: others may have come and gone meanwhile. Those left
+        // behind have their outcomes already, and may have been taken.
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            const uint64_t k = first + i;
+            if (k >= front && !At(k).ended) {
+                At(k).outcome = std::move(outcomes[i]);
+                At(k).ended = true;
+            }
         }
         NotifyIfAwaited();
     }
@@ -280,21 +302,26 @@ TCopyPool::~TCopyPool()
     }
 }
 
-void TCopyPool::Add(TCopy copy)
+void TCopyPool::Add(std::vector<TCopy> batch)
 {
+    if (batch.empty())
+        return;
     {
         const std::lock_guard lock(m_shared->mutex);
-        TShared::TSlot& slot = m_shared->copies.emplace_back();
-        slot.directory = qHash(QStringView(copy.destination).first(std::max(copy.destination.lastIndexOf(u'/'), qsizetype(0))));
-        slot.copy = std::move(copy);
-        if (m_shared->abandoned) {
-            slot.ended = true; // NotStarted
-            m_shared->SkipBegun();
-        } else {
-            ++m_shared->waitingCopies;
+        for (TCopy& copy : batch) {
+            TShared::TSlot& slot = m_shared->copies.emplace_back();
+            slot.directory =
+                qHash(QStringView(copy.destination).first(std::max(copy.destination.lastIndexOf(u'/'), qsizetype(0))));
+            slot.copy = std::move(copy);
+            if (m_shared->abandoned) {
+                slot.ended = true; // NotStarted
+                m_shared->SkipBegun();
+            } else {
+                ++m_shared->waitingCopies;
+            }
         }
     }
-    m_shared->work.notify_one();
+    m_shared->work.notify_all();
 }
 
 TCopyPool::TOutcome TCopyPool::TakeNext()

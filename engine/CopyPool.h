@@ -59,7 +59,8 @@ public:
     TCopyPool(const TCopyPool&) = delete;
     TCopyPool& operator=(const TCopyPool&) = delete;
 
-    void Add(TCopy copy);
+    // Hands in copies, in order (a few at a time: each hand-in wakes the copy threads).
+    void Add(std::vector<TCopy> batch);
     // The outcome of the oldest copy not yet taken; waits for it (after a stop, no longer than the
     // copy takes to notice, or half a second for one that does not answer).
     TOutcome TakeNext();

@@ -296,14 +296,21 @@ void TDoBackupThread::DoFileCopy()
     bool aloneUnderWay = false;
     bool stopped = false;
     bool lastCutShort = false;
+    std::vector<TCopyPool::TCopy> batch;
     while (taken < total) {
-        while (handed < total && handed - taken < ahead && !(aloneUnderWay && handed > taken)) {
-            const bool alone =
-                plan.aloneFromBytes >= 0 && FSrcList->Items(CopyIndex(handed)).Size() >= plan.aloneFromBytes;
-            if (alone && handed > taken)
-                break; // once the copies before it have ended
-            HandOverCopy(pool, handed++);
-            aloneUnderWay = alone;
+        // Handed over in bursts once half of those ahead are done, not one by one: each hand-over
+        // wakes the copy threads.
+        if (handed - taken <= ahead / 2) {
+            while (handed < total && handed - taken < ahead && !(aloneUnderWay && handed > taken)) {
+                const bool alone =
+                    plan.aloneFromBytes >= 0 && FSrcList->Items(CopyIndex(handed)).Size() >= plan.aloneFromBytes;
+                if (alone && handed > taken)
+                    break; // once the copies before it have ended
+                batch.push_back(CopyToHandOver(handed++));
+                aloneUnderWay = alone;
+            }
+            pool.Add(std::move(batch));
+            batch.clear();
         }
         const TCopyPool::TOutcome outcome = pool.TakeNext();
         const qsizetype k = taken++;
@@ -327,7 +334,7 @@ void TDoBackupThread::DoFileCopy()
     }
 }
 
-void TDoBackupThread::HandOverCopy(TCopyPool& pool, qsizetype k)
+TCopyPool::TCopy TDoBackupThread::CopyToHandOver(qsizetype k)
 {
     const TRsBackupItem& s = FSrcList->Items(CopyIndex(k));
     const QString relative = s.RelativePath();
@@ -343,7 +350,7 @@ void TDoBackupThread::HandOverCopy(TCopyPool& pool, qsizetype k)
     } catch (const std::exception& e) {
         copy.failure = ReasonOf(e);
     }
-    pool.Add(std::move(copy));
+    return copy;
 }
 
 void TDoBackupThread::CommitCopy(qsizetype k, const TCopyPool::TOutcome& outcome)

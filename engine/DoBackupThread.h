@@ -64,7 +64,7 @@ private:
     void MakeDurable();
     // The copy of the k-th file of the new files followed by the overwrites, after the steps it
     // needs on this thread: refused below a link left in place, its parent lifted for writing.
-    void HandOverCopy(TCopyPool& pool, qsizetype k);
+    TCopyPool::TCopy CopyToHandOver(qsizetype k);
     // The line of the k-th file for what became of its copy, and what the verification needs.
     void CommitCopy(qsizetype k, const TCopyPool::TOutcome& outcome);
     // After a stop: no copy starts any more, those under way end, and their lines follow the
