@@ -50,7 +50,7 @@ struct TCopyPool::TShared
     std::atomic<bool> gone = false;
     std::atomic<int> cancelReaders = 0; // inside Cancelled: the pool's end waits for them
     std::shared_ptr<std::atomic<uint64_t>> bytesDone;
-    platform::TimeKeeping destinationTimes;
+    platform::CopyTarget target;
     // Every copy handed in and not yet taken, oldest first; front counts those taken.
     std::deque<TSlot> copies;
     uint64_t front = 0;
@@ -204,6 +204,8 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
     std::unique_lock lock(mutex);
     std::vector<TCopy> claimed;
     std::vector<TOutcome> outcomes;
+    // The one directory of the copies taken at once, opened once for all of them.
+    platform::CopyDirectory heldDirectory;
     for (;;) {
         work.wait(lock, [this] { return quit || nextToStart < front + copies.size(); });
         if (quit)
@@ -241,9 +243,10 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
             }
             outcomes.push_back(MakeCopy(copy, [&](platform::CopyNotes& notes) {
                 return platform::copyFileOnThisThread(PathViewOf(copy.source), PathViewOf(copy.destination), cancelled,
-                                                      &notes, counter.get(), &self->destinationTimes);
+                                                      &notes, counter.get(), &self->target, &heldDirectory);
             }));
         }
+        heldDirectory.Clear();
         lock.lock();
         --copying;
         busyDirectories.erase(std::find(busyDirectories.begin(), busyDirectories.end(), directory));
@@ -263,10 +266,10 @@ void TCopyPool::TShared::Serve(const std::shared_ptr<TShared>& self)
 }
 
 TCopyPool::TCopyPool(int threads, const std::atomic<bool>* stopFlag, std::shared_ptr<std::atomic<uint64_t>> bytesDone,
-                     const platform::TimeKeeping& destinationTimes)
+                     const platform::CopyTarget& target)
     : m_shared(std::make_shared<TShared>())
 {
-    m_shared->destinationTimes = destinationTimes;
+    m_shared->target = target;
     m_shared->stopFlag = stopFlag;
     m_shared->bytesDone = std::move(bytesDone);
     m_shared->threads = std::max(threads, 0);
@@ -338,7 +341,7 @@ TCopyPool::TOutcome TCopyPool::TakeNext()
             lock.unlock();
             slot.outcome = MakeCopy(slot.copy, [&](platform::CopyNotes& notes) {
                 return platform::copyFile(PathViewOf(slot.copy.source), PathViewOf(slot.copy.destination),
-                                          s.stopFlag.load(), &notes, s.bytesDone, &s.destinationTimes);
+                                          s.stopFlag.load(), &notes, s.bytesDone, &s.target);
             });
             lock.lock();
         }

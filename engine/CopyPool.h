@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/platform/FileSystemKind.h"
+#include "engine/platform/Platform.h"
 
 #include <QString>
 
@@ -51,9 +51,9 @@ public:
     // threads 0: every copy is made on the calling thread, in TakeNext. stopFlag (may be null) ends
     // copies under way at once and starts no new one; it must outlive the pool. bytesDone (may be
     // null) grows as copies go.
-    // destinationTimes: the times the destination can hold (see platform::copyFile).
+    // target: what the destination's file system keeps (see platform::copyFile).
     TCopyPool(int threads, const std::atomic<bool>* stopFlag, std::shared_ptr<std::atomic<uint64_t>> bytesDone,
-              const platform::TimeKeeping& destinationTimes = {});
+              const platform::CopyTarget& target = {});
     // Abandon, then the threads end (a thread still in a copy that does not answer is left behind).
     ~TCopyPool();
     TCopyPool(const TCopyPool&) = delete;

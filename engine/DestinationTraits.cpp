@@ -25,14 +25,19 @@ TDestinationTraits LearnDestinationTraits(const TRsBackupList& dst)
     TDestinationTraits traits;
     const platform::FileSystemKind kind = platform::describeFileSystem(PathViewOf(dst.BasePath()));
     traits.keepsPermissions = !kind.found || kind.keepsPermissions;
+    traits.copyTarget.renameKeepsTime = kind.found && platform::renameKeepsTime(kind);
     platform::TimeKeeping keeping;
     bool known = kind.found && kind.timesKnown == platform::TimesKnown::FromType;
     if (known)
         keeping = kind.times;
     else
         known = platform::probeTimeKeeping(PathViewOf(dst.BasePath()), keeping);
+    if (known && keeping.bounded) {
+        traits.copyTarget.timesBounded = true;
+        traits.copyTarget.earliest = keeping.earliest;
+        traits.copyTarget.latest = keeping.latest;
+    }
     if (known) {
-        traits.keeping = keeping;
         traits.times.resolutionMs = keeping.resolutionNs / 1'000'000;
         applyRange(keeping, traits.times);
         return traits;

@@ -6,7 +6,7 @@
 // files would be copied, and the same directories changed, on every run.
 
 #include "engine/TimeAtResolution.h"
-#include "engine/platform/FileSystemKind.h"
+#include "engine/platform/Platform.h"
 
 #include <QtGlobal>
 
@@ -15,8 +15,8 @@ class TRsBackupList;
 struct TDestinationTraits
 {
     TDestinationTimeRule times;
-    // The same as the file system gave it: the times a copy can be given there.
-    platform::TimeKeeping keeping;
+    // What a copy needs to know there: the times it can be given, whether a rename keeps them.
+    platform::CopyTarget copyTarget;
     bool keepsPermissions = true;
 };
 

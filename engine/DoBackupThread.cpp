@@ -289,7 +289,7 @@ void TDoBackupThread::DoFileCopy()
                                                     : ChooseCopyConcurrency(FSrcList->BasePath(), FDstList->BasePath());
     const bool parallel = plan.threads > 1;
     const qsizetype ahead = parallel ? 64 * plan.threads : 1;
-    TCopyPool pool(parallel ? plan.threads : 0, m_stopFlag, m_bytesDone, m_destinationTimes);
+    TCopyPool pool(parallel ? plan.threads : 0, m_stopFlag, m_bytesDone, m_copyTarget);
     const qsizetype total = FIndexLists->FileNewIndexList.size() + FIndexLists->FileOverwriteIndexList.size();
     qsizetype handed = 0;
     qsizetype taken = 0;

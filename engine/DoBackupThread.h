@@ -35,8 +35,8 @@ public:
                     std::optional<TCopyConcurrency> copyConcurrency = std::nullopt);
     ~TDoBackupThread() override;
 
-    // The times the destination can hold (before the start; unset: any).
-    void SetDestinationTimes(const platform::TimeKeeping& keeping) { m_destinationTimes = keeping; }
+    // What the destination's file system keeps, as the collection learnt it (before the start).
+    void SetCopyTarget(const platform::CopyTarget& target) { m_copyTarget = target; }
 
 protected:
     void Execute() override;
@@ -90,7 +90,7 @@ private:
     const std::atomic<bool>* m_stopFlag;
     bool FIsTesting;
     std::optional<TCopyConcurrency> m_copyConcurrency;
-    platform::TimeKeeping m_destinationTimes;
+    platform::CopyTarget m_copyTarget;
     QList<QPair<QString, quint32>> m_deferredDirAttributes;
     QList<QPair<QString, quint32>> m_liftedDirs; // path, permission bits before the run
     QSet<QString> m_checkedParents;

@@ -269,7 +269,7 @@ void TRunDriver::ExecuteBackup()
                                        m_request.Test,
                                        m_copyThreads > 0 ? std::optional(TCopyConcurrency{m_copyThreads}) : std::nullopt);
     if (m_collectWorker)
-        worker->SetDestinationTimes(m_collectWorker->DestinationTraits().keeping);
+        worker->SetCopyTarget(m_collectWorker->DestinationTraits().copyTarget);
     m_executeWorker = worker;
     StartWorker(worker, TState::Executing, &TRunDriver::DoBackupThreadTerminate, TRunPhase::Execute);
 }

@@ -40,6 +40,11 @@ struct FileSystemKind
     TimeKeeping times;
 };
 
+// True when a rename on this file system is known to leave the file's time as it was: the kernel's
+// own local file systems. A FUSE driver may stamp a renamed file with the time of the rename (the
+// FAT one does); a network file system, or one not known here, is not taken at its word.
+bool renameKeepsTime(const FileSystemKind& kind);
+
 // True for the f_type of a pseudo file system (proc, sysfs, debugfs, cgroup, ...).
 bool isPseudoFileSystemType(uint64_t magic);
 

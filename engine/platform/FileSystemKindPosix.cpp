@@ -142,6 +142,27 @@ bool roundTrip(int fd, const FileTime& time, FileTime& back)
 
 } // namespace
 
+bool renameKeepsTime(const FileSystemKind& kind)
+{
+    if (kind.typeName.rfind("fuse", 0) == 0)
+        return false;
+    switch (kind.magic) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0xF2F52010: // f2fs
+    case 0x3153464A: // jfs
+    case 0x52654973: // reiserfs
+    case kMsdosMagic:
+    case kExfatMagic:
+    case kNtfsMagic:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isPseudoFileSystemType(uint64_t magic)
 {
     switch (magic) {

@@ -164,7 +164,36 @@ bool isCopyTemporaryName(PathView name);
 inline constexpr bool kNamesAreCaseSensitive = true;
 
 enum class CopyResult { Copied, Failed, Stopped };
-struct TimeKeeping; // FileSystemKind.h
+// What a copy needs to know of the file system it writes to; the defaults ask nothing of it.
+struct CopyTarget
+{
+    // The times it can hold: a time outside them is written as the nearer end, which is the best it
+    // could keep (a FUSE FAT driver wraps a year before 1980 into the 22nd century, and the copy
+    // would look changed at every run).
+    bool timesBounded = false;
+    FileTime earliest;
+    FileTime latest;
+    // Its renames leave a file's time alone. Where that is not known (a FUSE FAT driver stamps a
+    // renamed file with the time of the rename), the copy's time is read back on its final name and
+    // set again when it moved.
+    bool renameKeepsTime = false;
+};
+// The destination directory a thread last copied into, held open, so that copies in a row into one
+// directory open it once. For one thread, over a few copies in a row; Clear closes it.
+class CopyDirectory
+{
+public:
+    CopyDirectory() = default;
+    ~CopyDirectory() { Clear(); }
+    CopyDirectory(const CopyDirectory&) = delete;
+    CopyDirectory& operator=(const CopyDirectory&) = delete;
+    void Clear();
+
+private:
+    friend struct CopyDirectoryAccess;
+    std::string m_path;
+    int m_fd = -1;
+};
 // What a copy that succeeded could not keep.
 struct CopyNotes
 {
@@ -177,20 +206,18 @@ struct CopyNotes
 // null) is tested between chunks; a source whose file system stops answering is left behind within
 // a second of a stop (Stopped), its copy abandoned and its temporary file removed once it returns.
 // bytesDone (may be null) grows by every byte copied, as the copy goes; it is shared with the copy,
-// which may outlive the call. destinationTimes (may be null) says which times the destination can
-// hold: a time outside them is written as the nearer end, which is the best the destination could
-// keep (a FUSE FAT driver wraps a year before 1980 into the 22nd century, and the copy would look
-// changed at every run).
+// which may outlive the call. target (may be null) tells what the destination's file system keeps.
 CopyResult copyFile(PathView source, PathView destination, const std::atomic<bool>* stopFlag,
                     CopyNotes* notes = nullptr, const std::shared_ptr<std::atomic<uint64_t>>& bytesDone = {},
-                    const TimeKeeping* destinationTimes = nullptr);
+                    const CopyTarget* target = nullptr);
 
 // copyFile made on the calling thread, without a helper thread: for a caller that runs it on a
 // thread of its own which it can leave behind when the file system stops answering. cancelled (may
 // be empty) is asked between chunks and before the rename; it must be safe to ask from this thread.
+// directory (may be null) keeps the destination's directory open for the thread's next copy.
 CopyResult copyFileOnThisThread(PathView source, PathView destination, const std::function<bool()>& cancelled,
                                 CopyNotes* notes = nullptr, std::atomic<uint64_t>* bytesDone = nullptr,
-                                const TimeKeeping* destinationTimes = nullptr);
+                                const CopyTarget* target = nullptr, CopyDirectory* directory = nullptr);
 
 // The date-time of the system's files: days since 1899-12-30 in local time, to the millisecond.
 double toLocalDateTime(const FileTime& time);

@@ -1,7 +1,6 @@
 // The POSIX implementation of the platform layer.
 
 #include "engine/platform/ContentCopy.h"
-#include "engine/platform/FileSystemKind.h"
 #include "engine/platform/PathCodec.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PosixAt.h"
@@ -568,9 +567,9 @@ namespace {
 constexpr off_t kSequentialHintFrom = 256 * 1024;
 
 // A time as the destination can hold it: outside its range, the nearer end.
-struct timespec withinBounds(const struct timespec& time, const TimeKeeping* keeping)
+struct timespec withinBounds(const struct timespec& time, const CopyTarget* target)
 {
-    if (!keeping || !keeping->bounded)
+    if (!target || !target->timesBounded)
         return time;
     const auto before = [](const struct timespec& t, const FileTime& f) {
         return int64_t(t.tv_sec) < f.seconds || (int64_t(t.tv_sec) == f.seconds && t.tv_nsec < f.nanoseconds);
@@ -584,15 +583,51 @@ struct timespec withinBounds(const struct timespec& time, const TimeKeeping* kee
         t.tv_nsec = f.nanoseconds;
         return t;
     };
-    if (before(time, keeping->earliest))
-        return of(keeping->earliest);
-    if (after(time, keeping->latest))
-        return of(keeping->latest);
+    if (before(time, target->earliest))
+        return of(target->earliest);
+    if (after(time, target->latest))
+        return of(target->latest);
     return time;
 }
 
+} // namespace
+
+struct CopyDirectoryAccess
+{
+    // The held directory when it is parent, else parent opened (and held, with a cache); -1 on failure.
+    static int Open(CopyDirectory* cache, const std::string& parent, FdGuard& own)
+    {
+        if (cache && cache->m_fd >= 0 && cache->m_path == parent)
+            return cache->m_fd;
+        AtPath parentAt;
+        if (!parentAt.open(parent))
+            return -1;
+        const int fd = ::openat(parentAt.dir(), parentAt.name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (!cache) {
+            own.reset(fd);
+            return fd;
+        }
+        cache->Clear();
+        cache->m_path = parent;
+        cache->m_fd = fd;
+        return fd;
+    }
+};
+
+void CopyDirectory::Clear()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
+namespace {
+
 CopyResult copyFileNow(PathView source, PathView destination, const std::function<bool()>& cancelled, CopyNotes& notes,
-                       std::atomic<uint64_t>* bytesDone, const TimeKeeping* destinationTimes)
+                       std::atomic<uint64_t>* bytesDone, const CopyTarget* target, CopyDirectory* directory)
 {
     std::string src;
     std::string dst;
@@ -625,11 +660,9 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
     const auto slash = dst.rfind('/');
     const std::string parent = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : dst.substr(0, slash));
     const std::string leaf = slash == std::string::npos ? dst : dst.substr(slash + 1);
-    AtPath parentAt;
-    if (!parentAt.open(parent))
-        return fail(), CopyResult::Failed;
-    FdGuard dir(::openat(parentAt.dir(), parentAt.name(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0)
+    FdGuard ownDir;
+    const int dir = CopyDirectoryAccess::Open(directory, parent, ownDir);
+    if (dir < 0)
         return fail(), CopyResult::Failed;
     std::string temp;
     codec::appendEncoded(kCopyTemporaryPrefix, temp);
@@ -647,7 +680,7 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
                 state ^= state << 17;
                 temp[randomAt + i] = kChars[state % (sizeof kChars - 1)];
             }
-            out.reset(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            out.reset(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (out.get() < 0 && errno != EEXIST)
                 break;
         }
@@ -657,7 +690,7 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
 
     auto discard = [&](int err) {
         out.reset();
-        ::unlinkat(dir.get(), temp.c_str(), 0);
+        ::unlinkat(dir, temp.c_str(), 0);
         setLastError(err);
     };
 
@@ -680,8 +713,7 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
         }
         notes.permissionsNotKept = true;
     }
-    const struct timespec times[2] = {withinBounds(st.st_atim, destinationTimes),
-                                      withinBounds(st.st_mtim, destinationTimes)};
+    const struct timespec times[2] = {withinBounds(st.st_atim, target), withinBounds(st.st_mtim, target)};
     if (::futimens(out.get(), times) != 0) {
         discard(errno);
         return CopyResult::Failed;
@@ -689,47 +721,50 @@ CopyResult copyFileNow(PathView source, PathView destination, const std::functio
     const int fd = out.release();
     if (::close(fd) != 0) { // a delayed write error (full disk over NFS) shows here
         const int err = errno;
-        ::unlinkat(dir.get(), temp.c_str(), 0);
+        ::unlinkat(dir, temp.c_str(), 0);
         setLastError(err);
         return CopyResult::Failed;
     }
     if (cancelled()) {
-        ::unlinkat(dir.get(), temp.c_str(), 0);
+        ::unlinkat(dir, temp.c_str(), 0);
         setLastError(ECANCELED);
         return CopyResult::Stopped;
     }
-    if (::renameat(dir.get(), temp.c_str(), dir.get(), leaf.c_str()) != 0) {
+    if (::renameat(dir, temp.c_str(), dir, leaf.c_str()) != 0) {
         const int err = errno;
-        ::unlinkat(dir.get(), temp.c_str(), 0);
+        ::unlinkat(dir, temp.c_str(), 0);
         setLastError(err);
         return CopyResult::Failed;
     }
     // What the copy's time reads back as: a file system may stamp a renamed file with the time of the
     // rename (the FUSE FAT driver does), and the copy would then look changed at every run. A time
     // further off than any resolution explains is set again on the final name.
+    if (target && target->renameKeepsTime)
+        return CopyResult::Copied;
     struct stat back;
-    if (::fstatat(dir.get(), leaf.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(back.st_mode)
+    if (::fstatat(dir, leaf.c_str(), &back, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(back.st_mode)
         && !withinTwoSeconds(back.st_mtim, times[1]))
-        ::utimensat(dir.get(), leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        ::utimensat(dir, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
     return CopyResult::Copied;
 }
 
 } // namespace
 
 CopyResult copyFileOnThisThread(PathView source, PathView destination, const std::function<bool()>& cancelled,
-                                CopyNotes* notes, std::atomic<uint64_t>* bytesDone, const TimeKeeping* destinationTimes)
+                                CopyNotes* notes, std::atomic<uint64_t>* bytesDone, const CopyTarget* target,
+                                CopyDirectory* directory)
 {
     CopyNotes ignored;
-    return copyFileNow(source, destination, cancelled, notes ? *notes : ignored, bytesDone, destinationTimes);
+    return copyFileNow(source, destination, cancelled, notes ? *notes : ignored, bytesDone, target, directory);
 }
 
 CopyResult copyFile(PathView source, PathView destination, const std::atomic<bool>* stopFlag, CopyNotes* notes,
-                    const std::shared_ptr<std::atomic<uint64_t>>& bytesDone, const TimeKeeping* destinationTimes)
+                    const std::shared_ptr<std::atomic<uint64_t>>& bytesDone, const CopyTarget* target)
 {
     const StopTest stop = [stopFlag] { return stopFlag && stopFlag->load(std::memory_order_relaxed); };
     if (!mayNeverAnswer(directoryOf(source), stop) && !mayNeverAnswer(directoryOf(destination), stop)) {
         CopyNotes here;
-        const CopyResult result = copyFileNow(source, destination, stop, here, bytesDone.get(), destinationTimes);
+        const CopyResult result = copyFileNow(source, destination, stop, here, bytesDone.get(), target, nullptr);
         if (notes)
             *notes = here;
         return result;
@@ -742,13 +777,14 @@ CopyResult copyFile(PathView source, PathView destination, const std::atomic<boo
         CopyNotes notes;
     };
     const auto outcome = std::make_shared<Outcome>();
-    // The job may outlive the call, and with it the caller's bounds: it keeps its own.
-    std::optional<TimeKeeping> bounds;
-    if (destinationTimes)
-        bounds = *destinationTimes;
+    // The job may outlive the call, and with it the caller's target: it keeps its own.
+    std::optional<CopyTarget> own;
+    if (target)
+        own = *target;
     const JobOutcome job = runStoppable(
-        [src = Path(source), dst = Path(destination), outcome, bytesDone, bounds](const Cancellation& cancelled) {
-            outcome->result = copyFileNow(src, dst, cancelled, outcome->notes, bytesDone.get(), bounds ? &*bounds : nullptr);
+        [src = Path(source), dst = Path(destination), outcome, bytesDone, own](const Cancellation& cancelled) {
+            outcome->result = copyFileNow(src, dst, cancelled, outcome->notes, bytesDone.get(), own ? &*own : nullptr,
+                                          nullptr);
         },
         stopFlag);
     if (job == JobOutcome::Abandoned)

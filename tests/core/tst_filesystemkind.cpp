@@ -84,6 +84,7 @@ private slots:
         QVERIFY(kind.found);
         QCOMPARE(kind.typeName, std::string("tmpfs"));
         QVERIFY(kind.keepsPermissions);
+        QVERIFY(platform::renameKeepsTime(kind));
         QCOMPARE(kind.timesKnown, TimesKnown::No);
         struct stat before;
         QCOMPARE(::stat(QFile::encodeName(fs.path()).constData(), &before), 0);
@@ -117,6 +118,34 @@ private slots:
         QCOMPARE(entryCount(disk.path()), 1); // lost+found, and nothing of the probe
     }
 
+    void renameKeepsTheTime_data()
+    {
+        QTest::addColumn<quint64>("magic");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("ext4") << quint64(0xEF53) << QStringLiteral("ext4") << true;
+        QTest::newRow("xfs") << quint64(0x58465342) << QStringLiteral("xfs") << true;
+        QTest::newRow("FAT through FUSE") << quint64(0x65735546) << QStringLiteral("fuse.fusefat") << false;
+        QTest::newRow("NTFS through FUSE") << quint64(0x65735546) << QStringLiteral("fuseblk") << false;
+        QTest::newRow("NFS") << quint64(0x6969) << QStringLiteral("nfs4") << false;
+        QTest::newRow("SMB") << quint64(0xFE534D42) << QStringLiteral("cifs") << false;
+        QTest::newRow("not known here") << quint64(0x12345678) << QStringLiteral("other") << false;
+    }
+
+    // Only the kernel's own local file systems are trusted to leave a renamed file's time alone; a
+    // copy elsewhere reads its time back after the rename.
+    void renameKeepsTheTime()
+    {
+        QFETCH(quint64, magic);
+        QFETCH(QString, type);
+        QFETCH(bool, keeps);
+        FileSystemKind kind;
+        kind.found = true;
+        kind.magic = magic;
+        kind.typeName = type.toStdString();
+        QCOMPARE(platform::renameKeepsTime(kind), keeps);
+    }
+
     // FAT: no permission bits, two seconds from 1980 to 2107 in local time, known by its type.
     void fatIsKnownByItsType()
     {
@@ -126,6 +155,8 @@ private slots:
         const FileSystemKind kind = describeFileSystem(P(disk.path()));
         QVERIFY2(kind.typeName == "vfat" || kind.typeName == "fuse.fusefat", kind.typeName.c_str());
         QVERIFY(!kind.keepsPermissions);
+        // The FUSE driver stamps a renamed file with the time of the rename.
+        QCOMPARE(platform::renameKeepsTime(kind), kind.typeName == "vfat");
         QCOMPARE(kind.timesKnown, TimesKnown::FromType);
         QCOMPARE(kind.times.resolutionNs, int64_t(2'000'000'000));
         QVERIFY(kind.times.bounded);
