@@ -96,7 +96,7 @@ void TRemainingTimeEstimator::Update(double seconds, qint64 itemsDone, qint64 it
         // Follow the estimate, but not every swing of it.
         const double tau = std::clamp(SmoothingShareOfElapsed * seconds, SmoothingMinSeconds, SmoothingMaxSeconds);
         const double followed = m_finish + (finish - m_finish) * (1.0 - std::exp(-step / tau));
-        // Bad news comes gradually: the figure rises by less than the time that passed.
+        // Bad news comes gradually: the figure rises by at most MaxRisePerSecond a second.
         m_finish = std::min(followed, m_finish + (1.0 + MaxRisePerSecond) * step);
     }
     m_shown = nothingLeft ? 0.0 : std::max(0.0, m_finish - seconds);
