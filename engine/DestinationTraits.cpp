@@ -32,12 +32,10 @@ TDestinationTraits LearnDestinationTraits(const TRsBackupList& dst)
         keeping = kind.times;
     else
         known = platform::probeTimeKeeping(PathViewOf(dst.BasePath()), keeping);
-    if (known && keeping.bounded) {
-        traits.copyTarget.timesBounded = true;
+    if (known) {
+        traits.copyTarget.timesBounded = keeping.bounded;
         traits.copyTarget.earliest = keeping.earliest;
         traits.copyTarget.latest = keeping.latest;
-    }
-    if (known) {
         traits.times.resolutionMs = keeping.resolutionNs / 1'000'000;
         applyRange(keeping, traits.times);
         return traits;

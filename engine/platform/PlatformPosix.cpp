@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -571,23 +572,17 @@ struct timespec withinBounds(const struct timespec& time, const CopyTarget* targ
 {
     if (!target || !target->timesBounded)
         return time;
-    const auto before = [](const struct timespec& t, const FileTime& f) {
-        return int64_t(t.tv_sec) < f.seconds || (int64_t(t.tv_sec) == f.seconds && t.tv_nsec < f.nanoseconds);
-    };
-    const auto after = [](const struct timespec& t, const FileTime& f) {
-        return int64_t(t.tv_sec) > f.seconds || (int64_t(t.tv_sec) == f.seconds && t.tv_nsec > f.nanoseconds);
-    };
-    const auto of = [](const FileTime& f) {
-        struct timespec t{};
-        t.tv_sec = time_t(f.seconds);
-        t.tv_nsec = f.nanoseconds;
-        return t;
-    };
-    if (before(time, target->earliest))
-        return of(target->earliest);
-    if (after(time, target->latest))
-        return of(target->latest);
-    return time;
+    const auto at = [](const FileTime& f) { return std::pair(f.seconds, int64_t(f.nanoseconds)); };
+    const std::pair given(int64_t(time.tv_sec), int64_t(time.tv_nsec));
+    const FileTime* end = given < at(target->earliest) ? &target->earliest
+                          : given > at(target->latest) ? &target->latest
+                                                       : nullptr;
+    if (!end)
+        return time;
+    struct timespec nearest{};
+    nearest.tv_sec = time_t(end->seconds);
+    nearest.tv_nsec = end->nanoseconds;
+    return nearest;
 }
 
 } // namespace
